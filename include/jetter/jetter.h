@@ -1,0 +1,57 @@
+#ifndef JETTER_JETTER_H
+#define JETTER_JETTER_H
+
+// The exports of the Jetter JC-3xx driver library. A host resolves them by these names.
+// Every integer is 32 bits wide; every outcome is an integer, nothing is thrown.
+//
+// Ownership: the host owns ComInfo and every record it passes; the lists keep copies of
+// their own.
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+#include "jetter/records.h"
+
+typedef QList<TagRecord *> TagList;
+
+extern "C" {
+
+// Keeps the pointer to the host's settings record and sets its fields 11 and 14 to 0.
+// A null pointer changes nothing.
+JETTER_EXPORT void JETTER_CALL SetComInfo(ComInfo *comInfo);
+
+// Stores three values that nothing else reads.
+JETTER_EXPORT void JETTER_CALL FlashLocalRegister(std::int32_t a, std::int32_t b,
+                                                  std::int32_t c);
+
+// Registers the callback for finished once-reads (null removes it) and a context value
+// that is kept and not used.
+JETTER_EXPORT void JETTER_CALL RegistCallBackFuncIntf(JetterCallback callback,
+                                                      std::int32_t context);
+
+// The address text as a base-10 integer; 0 for text that is not one or does not fit.
+JETTER_EXPORT std::int32_t JETTER_CALL PLCAddressChangeIntef(std::int32_t ignored,
+                                                             QString &addressText);
+
+// Always 1.
+JETTER_EXPORT std::int32_t JETTER_CALL QueryFinishFlag();
+
+// Appends a copy to the cyclic read list; returns the list's size.
+JETTER_EXPORT std::int32_t JETTER_CALL AddListReadVar(VarInfo *var);
+
+// Adds to the write list, or replaces the waiting write of the same station, type,
+// address and count (mode 1 always appends); returns the list's size.
+JETTER_EXPORT std::int32_t JETTER_CALL AddListWriteVar(VarInfo *var, std::int32_t mode);
+
+// Adds to the once-read list unless a duplicate waits; with a mode other than 1 prepares
+// the caller's record first. Returns 0 for a negative address, else the list's size.
+JETTER_EXPORT std::int32_t JETTER_CALL AddListOnceReadVar(VarInfo *var, std::int32_t mode);
+
+// Replaces the cyclic read list with one entry per tag whose address is 0 or more;
+// returns the list's size, 0 when no entry was added.
+JETTER_EXPORT std::int32_t JETTER_CALL ReCreatReadVarList(TagList *tags);
+}
+
+#endif

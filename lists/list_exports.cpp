@@ -1,0 +1,39 @@
+// The list exports: null records are refused with the neutral result, and nothing thrown
+// inside reaches the host.
+
+#include "driver/driver_instance.h"
+#include "driver/export_guard.h"
+#include "lists/list_operations.h"
+
+extern "C" {
+
+JETTER_EXPORT std::int32_t JETTER_CALL AddListReadVar(VarInfo *var)
+{
+    Jetter &driver = driverInstance();
+    auto size = [&] { return lockedSize(driver, driver.readVarList); };
+    return guardedExport<std::int32_t>(
+        [&] { return var != nullptr ? addReadVar(driver, *var) : size(); }, size);
+}
+
+JETTER_EXPORT std::int32_t JETTER_CALL AddListWriteVar(VarInfo *var, std::int32_t mode)
+{
+    Jetter &driver = driverInstance();
+    auto size = [&] { return lockedSize(driver, driver.writeVarList); };
+    return guardedExport<std::int32_t>(
+        [&] { return var != nullptr ? addWriteVar(driver, *var, mode) : size(); }, size);
+}
+
+JETTER_EXPORT std::int32_t JETTER_CALL AddListOnceReadVar(VarInfo *var, std::int32_t mode)
+{
+    Jetter &driver = driverInstance();
+    return guardedExport<std::int32_t>(
+        [&] { return var != nullptr ? addOnceReadVar(driver, *var, mode) : 0; }, [] { return 0; });
+}
+
+JETTER_EXPORT std::int32_t JETTER_CALL ReCreatReadVarList(TagList *tags)
+{
+    Jetter &driver = driverInstance();
+    return guardedExport<std::int32_t>(
+        [&] { return tags != nullptr ? rebuildReadList(driver, *tags) : 0; }, [] { return 0; });
+}
+}

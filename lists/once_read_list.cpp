@@ -1,0 +1,50 @@
+#include "driver/address_text.h"
+#include "driver/com_info_fields.h"
+#include "driver/scoped_lock.h"
+#include "lists/list_operations.h"
+#include "lists/var_list.h"
+
+namespace {
+bool sameOnceRead(const VarInfo &a, const VarInfo &b)
+{
+    return a.hostId == b.hostId && a.hostSubId == b.hostSubId && a.station == b.station &&
+           a.dataType == b.dataType && a.address == b.address && a.count == b.count;
+}
+
+bool waitsAlready(const QList<VarInfo *> &list, const VarInfo &var)
+{
+    for (const VarInfo *entry : list) {
+        if (sameOnceRead(*entry, var))
+            return true;
+    }
+    return false;
+}
+}
+
+std::int32_t addOnceReadVar(Jetter &driver, VarInfo &var, std::int32_t mode)
+{
+    if (mode == 1) {
+        ScopedLock lock(driver.listMutex);
+        return appendVarCopy(driver.onceReadVarList, var);
+    }
+
+    // Preparing the caller's record touches only that record and the settings, so it runs
+    // before the lock.
+    const ComInfo *settings = settingsOf(driver);
+    if (settings == nullptr)
+        return 0;
+    const std::int32_t address = addressFromText(var.addressText);
+    if (address < 0)
+        return 0;
+    var.param1 = 0;
+    var.param2 = 0;
+    if (readField(settings->perVariableStation) == 0)
+        var.station = readField(settings->defaultStation);
+    var.address = address;
+
+    ScopedLock lock(driver.listMutex);
+    QList<VarInfo *> &list = driver.onceReadVarList;
+    if (!waitsAlready(list, var) && list.size() < kListLimit)
+        appendVarCopy(list, var);
+    return list.size();
+}

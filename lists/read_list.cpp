@@ -1,0 +1,52 @@
+#include "driver/address_text.h"
+#include "driver/com_info_fields.h"
+#include "driver/scoped_lock.h"
+#include "lists/list_operations.h"
+#include "lists/var_list.h"
+
+std::int32_t addReadVar(Jetter &driver, const VarInfo &var)
+{
+    ScopedLock lock(driver.listMutex);
+    return appendVarCopy(driver.readVarList, var);
+}
+
+std::int32_t rebuildReadList(Jetter &driver, const TagList &tags)
+{
+    ComInfo *settings = settingsOf(driver);
+    if (settings == nullptr)
+        return 0;
+
+    ScopedLock lock(driver.listMutex);
+    clearVarList(driver.readVarList);
+    if (tags.isEmpty())
+        return 0;
+    driver.cycleCount = 0;
+    writeField(settings->cycleDone, 0);
+
+    // One working record; the fields no tag sets are the same for every entry.
+    VarInfo entry;
+    entry.hostSubId = -1;
+    entry.framing = readField(settings->framing);
+    entry.checkCode = readField(settings->checkCode);
+    for (const TagRecord *tag : tags) {
+        if (tag == nullptr)
+            continue;
+        const std::int32_t address = addressFromText(tag->addressText);
+        if (address < 0)
+            continue;
+        entry.station = readField(settings->defaultStation);
+        entry.name = tag->name;
+        entry.addressText = tag->addressText;
+        entry.address = address;
+        entry.count = tag->count;
+        entry.dataType = tag->dataType;
+        appendVarCopy(driver.readVarList, entry);
+    }
+    return driver.readVarList.size();
+}
+
+std::int32_t lockedSize(Jetter &driver, const QList<VarInfo *> &list)
+{
+    ScopedLock lock(driver.listMutex);
+    return list.size();
+}

@@ -1,0 +1,24 @@
+#ifndef JETTER_VAR_LIST_H
+#define JETTER_VAR_LIST_H
+
+// The primitives shared by the three variable lists. A list is an ordered sequence of
+// pointers to VarInfo copies that it owns; index 0 is the head. The caller holds
+// listMutex.
+
+#include <QList>
+
+#include <cstdint>
+
+#include "jetter/records.h"
+
+// The largest size that the write and once-read lists reach through their duplicate
+// checking adds; mode 1 adds and the cyclic list have no limit.
+constexpr int kListLimit = 1024;
+
+// Appends a copy of var; returns the list's new size.
+std::int32_t appendVarCopy(QList<VarInfo *> &list, const VarInfo &var);
+
+// Frees every entry and leaves the list empty.
+void clearVarList(QList<VarInfo *> &list);
+
+#endif

@@ -1,0 +1,31 @@
+#include "driver/scoped_lock.h"
+#include "lists/list_operations.h"
+#include "lists/var_list.h"
+
+namespace {
+// A waiting write is replaced by a new one for the same controller variable.
+bool sameWriteTarget(const VarInfo &a, const VarInfo &b)
+{
+    return a.station == b.station && a.dataType == b.dataType && a.address == b.address &&
+           a.count == b.count;
+}
+}
+
+std::int32_t addWriteVar(Jetter &driver, const VarInfo &var, std::int32_t mode)
+{
+    ScopedLock lock(driver.listMutex);
+    QList<VarInfo *> &list = driver.writeVarList;
+    if (mode == 1 || list.size() < 2)
+        return appendVarCopy(list, var);
+
+    // The head is the write in flight: it is never compared or overwritten.
+    for (int i = 1; i < list.size(); ++i) {
+        if (sameWriteTarget(*list.at(i), var)) {
+            *list[i] = var;
+            return list.size();
+        }
+    }
+    if (list.size() < kListLimit)
+        appendVarCopy(list, var);
+    return list.size();
+}

@@ -1,0 +1,68 @@
+#ifndef JETTER_TESTS_TEST_RECORDS_H
+#define JETTER_TESTS_TEST_RECORDS_H
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "jetter/records.h"
+
+// A record with every field set, each to a value of its own.
+inline VarInfo sampleVar(std::int32_t dataType, std::int32_t address, std::int32_t count = 1)
+{
+    VarInfo var;
+    var.hostId = 7;
+    var.hostSubId = 8;
+    var.frameCode = 9;
+    var.framing = 1;
+    var.checkCode = 11;
+    var.spare = 12;
+    var.name = QStringLiteral("motor speed");
+    var.addressText = QString::number(address);
+    var.dataType = dataType;
+    var.address = address;
+    var.station = 3;
+    var.count = count;
+    var.param1 = 13;
+    var.param2 = 14;
+    var.data = QByteArray("\x01\x02\x03\x04", 4);
+    return var;
+}
+
+// All fifteen fields equal.
+inline void expectSameVar(const VarInfo &actual, const VarInfo &expected)
+{
+    EXPECT_EQ(actual.hostId, expected.hostId);
+    EXPECT_EQ(actual.hostSubId, expected.hostSubId);
+    EXPECT_EQ(actual.frameCode, expected.frameCode);
+    EXPECT_EQ(actual.framing, expected.framing);
+    EXPECT_EQ(actual.checkCode, expected.checkCode);
+    EXPECT_EQ(actual.spare, expected.spare);
+    EXPECT_EQ(actual.name, expected.name);
+    EXPECT_EQ(actual.addressText, expected.addressText);
+    EXPECT_EQ(actual.dataType, expected.dataType);
+    EXPECT_EQ(actual.address, expected.address);
+    EXPECT_EQ(actual.station, expected.station);
+    EXPECT_EQ(actual.count, expected.count);
+    EXPECT_EQ(actual.param1, expected.param1);
+    EXPECT_EQ(actual.param2, expected.param2);
+    EXPECT_EQ(actual.data, expected.data);
+}
+
+// Names each case of a parameterised test by its `name` field.
+struct CaseName {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case> &param) const
+    {
+        return param.param.name;
+    }
+};
+
+// gtest prints QString values readably.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+#endif

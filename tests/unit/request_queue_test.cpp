@@ -1,0 +1,89 @@
+// The queue of built requests owns copies: what the encoder does with its working record
+// afterwards never reaches a queued request.
+
+#include <gtest/gtest.h>
+
+#include "common/test_records.h"
+#include "lists/request_queue.h"
+
+namespace {
+RequestFrame request(char firstByte)
+{
+    RequestFrame r;
+    r.frame = QByteArray(1, firstByte) + QByteArray("\x10\x20", 2);
+    r.frameLength = r.frame.size();
+    r.expectedReplyLength = 9;
+    r.valueOffset = 3;
+    r.replyKind = 4;
+    r.var = sampleVar(6, firstByte);
+    return r;
+}
+
+class RequestQueueTest : public ::testing::Test {
+protected:
+    ~RequestQueueTest() override { clearQueue(queue); }
+    RequestQueue queue;
+};
+}
+
+TEST_F(RequestQueueTest, AnEmptyQueueHasNoHeadAndIgnoresErase)
+{
+    EXPECT_EQ(queueHead(queue), nullptr);
+    eraseHead(queue);
+    clearQueue(queue);
+    EXPECT_TRUE(queue.isEmpty());
+}
+
+TEST_F(RequestQueueTest, AppendKeepsACopyOfAllNineFields)
+{
+    RequestFrame working = request('a');
+    working.reserved1 = 1;
+    working.reserved2 = 2;
+    working.reserved3 = 3;
+    appendRequest(queue, working);
+
+    RequestFrame *head = queueHead(queue);
+    ASSERT_NE(head, nullptr);
+    EXPECT_NE(head, &working);
+    EXPECT_EQ(head->frame, working.frame);
+    EXPECT_EQ(head->frameLength, 3);
+    EXPECT_EQ(head->expectedReplyLength, 9);
+    EXPECT_EQ(head->valueOffset, 3);
+    EXPECT_EQ(head->replyKind, 4);
+    expectSameVar(head->var, working.var);
+    EXPECT_EQ(head->reserved1, 1);
+    EXPECT_EQ(head->reserved2, 2);
+    EXPECT_EQ(head->reserved3, 3);
+
+    working.frame[0] = 'z';
+    working.var.data[0] = 0x7F;
+    working.var.name = QStringLiteral("changed");
+    EXPECT_EQ(head->frame.at(0), 'a');
+    EXPECT_EQ(head->var.data.at(0), 0x01);
+    EXPECT_EQ(head->var.name, QStringLiteral("motor speed"));
+}
+
+TEST_F(RequestQueueTest, EraseHeadHandsOutTheRequestsInTheirOrder)
+{
+    appendRequest(queue, request('a'));
+    appendRequest(queue, request('b'));
+    appendRequest(queue, request('c'));
+    const RequestFrame *head = queueHead(queue);
+    EXPECT_EQ(queueHead(queue), head) << "the head stays put until it is erased";
+    for (char expected : {'a', 'b', 'c'}) {
+        ASSERT_NE(queueHead(queue), nullptr);
+        EXPECT_EQ(queueHead(queue)->frame.at(0), expected);
+        eraseHead(queue);
+    }
+    EXPECT_EQ(queueHead(queue), nullptr);
+}
+
+TEST_F(RequestQueueTest, ClearDropsEveryRequest)
+{
+    for (char c = 'a'; c < 'h'; ++c)
+        appendRequest(queue, request(c));
+    clearQueue(queue);
+    EXPECT_EQ(queueHead(queue), nullptr);
+    appendRequest(queue, request('x'));
+    EXPECT_EQ(queueHead(queue)->frame.at(0), 'x');
+}
