@@ -40,7 +40,8 @@ static_assert(sizeof(std::atomic<ComInfo *>) == sizeof(void *) &&
 static_assert(offsetof(VarInfo, hostId) == 0 && offsetof(VarInfo, spare) == 20 &&
                   offsetof(VarInfo, name) == 24,
               "VarInfo head");
-static_assert(offsetof(RequestFrame, frame) == 0 && offsetof(RequestFrame, frameLength) == sizeof(void *),
+static_assert(offsetof(RequestFrame, frame) == 0 &&
+                  offsetof(RequestFrame, frameLength) == sizeof(void *),
               "RequestFrame head");
 static_assert(offsetof(TagRecord, dataType) == 1 && offsetof(TagRecord, tagWord2) == 4 &&
                   offsetof(TagRecord, addressText) == 8,
@@ -60,7 +61,8 @@ static_assert(offsetof(RequestFrame, expectedReplyLength) == 8 &&
                   offsetof(RequestFrame, valueOffset) == 12 &&
                   offsetof(RequestFrame, replyKind) == 16 && offsetof(RequestFrame, var) == 20 &&
                   offsetof(RequestFrame, reserved1) == 80 &&
-                  offsetof(RequestFrame, reserved2) == 84 && offsetof(RequestFrame, reserved3) == 88,
+                  offsetof(RequestFrame, reserved2) == 84 &&
+                  offsetof(RequestFrame, reserved3) == 88,
               "RequestFrame fields, i386");
 
 static_assert(sizeof(TagRecord) == 20, "tag record, i386");

@@ -12,7 +12,7 @@ namespace {
 // What FlashLocalRegister was given. Kept outside the driver object, whose layout is the
 // host's; nothing reads it.
 std::atomic<std::int32_t> flashValues[3];
-}
+} // namespace
 
 extern "C" {
 

@@ -19,7 +19,7 @@ bool waitsAlready(const QList<VarInfo *> &list, const VarInfo &var)
     }
     return false;
 }
-}
+} // namespace
 
 std::int32_t addOnceReadVar(Jetter &driver, VarInfo &var, std::int32_t mode)
 {

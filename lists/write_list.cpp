@@ -9,7 +9,7 @@ bool sameWriteTarget(const VarInfo &a, const VarInfo &b)
     return a.station == b.station && a.dataType == b.dataType && a.address == b.address &&
            a.count == b.count;
 }
-}
+} // namespace
 
 std::int32_t addWriteVar(Jetter &driver, const VarInfo &var, std::int32_t mode)
 {

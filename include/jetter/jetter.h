@@ -23,8 +23,7 @@ extern "C" {
 JETTER_EXPORT void JETTER_CALL SetComInfo(ComInfo *comInfo);
 
 // Stores three values that nothing else reads.
-JETTER_EXPORT void JETTER_CALL FlashLocalRegister(std::int32_t a, std::int32_t b,
-                                                  std::int32_t c);
+JETTER_EXPORT void JETTER_CALL FlashLocalRegister(std::int32_t a, std::int32_t b, std::int32_t c);
 
 // Registers the callback for finished once-reads (null removes it) and a context value
 // that is kept and not used.

@@ -15,11 +15,11 @@
 #include "jetter/records.h"
 
 enum : std::int32_t {
-    kBitTypeCount = 3,        // data types 0 to 2
-    kWordTypeCount = 6,       // data types 3 to 8
-    kBitElements = 2500,      // elements of each bit image, one byte each
-    kWordElements = 5000,     // elements of each word image, 32 bits each
-    kNoKindInFlight = 100,    // kindInFlight before the first variable is picked
+    kBitTypeCount = 3,     // data types 0 to 2
+    kWordTypeCount = 6,    // data types 3 to 8
+    kBitElements = 2500,   // elements of each bit image, one byte each
+    kWordElements = 5000,  // elements of each word image, 32 bits each
+    kNoKindInFlight = 100, // kindInFlight before the first variable is picked
 };
 
 class Jetter {

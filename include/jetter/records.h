@@ -36,21 +36,21 @@ struct ComInfo {
 // directions; the lists keep copies of their own, so the caller may reuse its record at
 // once.
 struct VarInfo {
-    std::int32_t hostId = 0;     // host's identifier; callback argument, result code offset
-    std::int32_t hostSubId = 0;  // host's second identifier; callback argument
-    std::int32_t frameCode = 0;  // byte 2 of a length-prefixed request
-    std::int32_t framing = 0;    // wire variant the record was prepared for
-    std::int32_t checkCode = 0;  // byte 3 of a length-prefixed request; chooses the check
-    std::int32_t spare = 0;      // the result code in the driver's result record
-    QString name;                // descriptive text, carried along
-    QString addressText;         // start address as decimal text
-    std::int32_t dataType = 0;   // 0..2 bit types, 3..8 word types
-    std::int32_t address = 0;    // start address, the first image element
-    std::int32_t station = 0;    // controller station addressed
-    std::int32_t count = 0;      // number of consecutive elements
-    std::int32_t param1 = 0;     // 32-bit request parameter
-    std::int32_t param2 = 0;     // 32-bit request parameter
-    QByteArray data;             // value bytes of a write; empty for reads
+    std::int32_t hostId = 0;    // host's identifier; callback argument, result code offset
+    std::int32_t hostSubId = 0; // host's second identifier; callback argument
+    std::int32_t frameCode = 0; // byte 2 of a length-prefixed request
+    std::int32_t framing = 0;   // wire variant the record was prepared for
+    std::int32_t checkCode = 0; // byte 3 of a length-prefixed request; chooses the check
+    std::int32_t spare = 0;     // the result code in the driver's result record
+    QString name;               // descriptive text, carried along
+    QString addressText;        // start address as decimal text
+    std::int32_t dataType = 0;  // 0..2 bit types, 3..8 word types
+    std::int32_t address = 0;   // start address, the first image element
+    std::int32_t station = 0;   // controller station addressed
+    std::int32_t count = 0;     // number of consecutive elements
+    std::int32_t param1 = 0;    // 32-bit request parameter
+    std::int32_t param2 = 0;    // 32-bit request parameter
+    QByteArray data;            // value bytes of a write; empty for reads
 };
 
 // One built request. The host receives a pointer to the one in flight and sends `frame`;

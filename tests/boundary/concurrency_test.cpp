@@ -39,7 +39,7 @@ void expectEverySizeOnce(const std::vector<std::int32_t> &sizes)
     for (std::size_t i = 0; i < sizes.size(); ++i)
         ASSERT_EQ(sizes[i], static_cast<std::int32_t>(i + 1));
 }
-}
+} // namespace
 
 TEST_F(DriverTest, ConcurrentAddsToEachListAreAllKept)
 {

@@ -11,6 +11,23 @@
 namespace {
 typedef void (*Constructor)(Jetter *);
 
+// Where a host finds the members, in bytes from the start of the object.
+struct HostLayout {
+    std::size_t size, resultVar, kindInFlight, lastFailed, bitImage, wordImage;
+};
+#if defined(__i386__)
+constexpr HostLayout hostLayout = {127616, 36, 96, 112, 113, 7616};
+#else
+constexpr HostLayout hostLayout = {127664, 72, 144, 160, 161, 7664};
+#endif
+
+std::int32_t intAt(const unsigned char *object, std::size_t offset)
+{
+    std::int32_t value;
+    std::memcpy(&value, object + offset, sizeof value);
+    return value;
+}
+
 bool allBytesZero(const void *data, std::size_t size)
 {
     const unsigned char *bytes = static_cast<const unsigned char *>(data);
@@ -20,9 +37,10 @@ bool allBytesZero(const void *data, std::size_t size)
     }
     return true;
 }
-}
+} // namespace
 
-class ExportedConstructor : public DriverTest, public ::testing::WithParamInterface<const char *> {};
+class ExportedConstructor : public DriverTest,
+                            public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(ExportedConstructor, SetsTheInitialValuesOverAnyPreviousContents)
 {
@@ -30,10 +48,21 @@ TEST_P(ExportedConstructor, SetsTheInitialValuesOverAnyPreviousContents)
     ASSERT_NE(constructor, nullptr);
 
     // Memory full of garbage, as a host's own allocation may be.
-    std::unique_ptr<unsigned char[]> memory(new unsigned char[sizeof(Jetter)]);
-    std::memset(memory.get(), 0xA5, sizeof(Jetter));
-    Jetter *object = reinterpret_cast<Jetter *>(memory.get());
+    ASSERT_EQ(sizeof(Jetter), hostLayout.size);
+    std::unique_ptr<unsigned char[]> memory(new unsigned char[hostLayout.size]);
+    unsigned char *bytes = memory.get();
+    std::memset(bytes, 0xA5, hostLayout.size);
+    Jetter *object = reinterpret_cast<Jetter *>(bytes);
     constructor(object);
+
+    // The members the host reads by offset.
+    EXPECT_EQ(intAt(bytes, hostLayout.kindInFlight), 100);
+    EXPECT_EQ(bytes[hostLayout.lastFailed], 0);
+    EXPECT_TRUE(allBytesZero(bytes + hostLayout.bitImage, 3 * 2500));
+    EXPECT_TRUE(allBytesZero(bytes + hostLayout.wordImage, 6 * 5000 * 4));
+    EXPECT_EQ(intAt(bytes, hostLayout.resultVar + offsetof(VarInfo, spare)), 0);
+
+    // And every member by name.
 
     EXPECT_EQ(object->comInfo.load(), nullptr);
     EXPECT_TRUE(object->readVarList.isEmpty());

@@ -27,15 +27,22 @@ std::set<std::string> definedDynamicSymbols(const std::string &library)
     EXPECT_EQ(pclose(pipe), 0) << command;
     return names;
 }
-}
+} // namespace
 
 TEST(ExportTable, HoldsExactlyTheInterfaceFunctionsAndTheConstructor)
 {
     const std::set<std::string> expected = {
-        "SetComInfo",         "FlashLocalRegister", "RegistCallBackFuncIntf",
-        "PLCAddressChangeIntef", "QueryFinishFlag", "AddListReadVar",
-        "AddListWriteVar",    "AddListOnceReadVar", "ReCreatReadVarList",
-        "_ZN6JetterC1Ev",     "_ZN6JetterC2Ev",
+        "SetComInfo",
+        "FlashLocalRegister",
+        "RegistCallBackFuncIntf",
+        "PLCAddressChangeIntef",
+        "QueryFinishFlag",
+        "AddListReadVar",
+        "AddListWriteVar",
+        "AddListOnceReadVar",
+        "ReCreatReadVarList",
+        "_ZN6JetterC1Ev",
+        "_ZN6JetterC2Ev",
     };
     EXPECT_EQ(definedDynamicSymbols(JETTER_LIBRARY_PATH), expected);
 }

@@ -15,17 +15,7 @@ void fill(decltype(&AddListWriteVar) add, int size)
         add(&var, 0);
     }
 }
-
-TagRecord tag(std::uint8_t dataType, const char *addressText, std::int32_t count)
-{
-    TagRecord record{};
-    record.dataType = dataType;
-    record.addressText = QString::fromLatin1(addressText);
-    record.name = QStringLiteral("tag ") + record.addressText;
-    record.count = count;
-    return record;
-}
-}
+} // namespace
 
 TEST_F(DriverTest, ReadAndWriteListsWorkBeforeAnySettings)
 {
@@ -124,7 +114,7 @@ TEST_F(DriverTest, RebuildKeepsTagsWithAnAddressOfZeroOrMoreAndResetsTheCycle)
 {
     useSettings();
     settings.info.cycleDone = 1;
-    TagRecord tags[] = {tag(6, "10", 1), tag(6, "-3", 1), tag(3, "20", 4)};
+    TagRecord tags[] = {hostTag(6, "10", 1), hostTag(6, "-3", 1), hostTag(3, "20", 4)};
     TagList list;
     list << &tags[0] << nullptr << &tags[1] << &tags[2];
     EXPECT_EQ(driver.reCreatReadVarList(&list), 2);
@@ -147,7 +137,7 @@ TEST_F(DriverTest, RebuildWithNoTagsEmptiesTheListAndKeepsTheCycle)
     EXPECT_EQ(settings.info.cycleDone, 1);
     EXPECT_EQ(driver.addListReadVar(&var), 1);
 
-    TagRecord refused = tag(6, "-1", 1);
+    TagRecord refused = hostTag(6, "-1", 1);
     TagList onlyRefused;
     onlyRefused << &refused;
     EXPECT_EQ(driver.reCreatReadVarList(&onlyRefused), 0);
@@ -159,7 +149,7 @@ TEST_F(DriverTest, RefusedCallsChangeNothing)
 {
     VarInfo var = sampleVar(3, 10);
     const VarInfo before = var;
-    TagRecord one = tag(6, "10", 1);
+    TagRecord one = hostTag(6, "10", 1);
     TagList tags;
     tags << &one;
 

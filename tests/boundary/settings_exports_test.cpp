@@ -22,17 +22,17 @@ const AddressCase addressCases[] = {
     {"TabsAndNewline", "\t-8\n", -8},
     {"Largest", "2147483647", INT_MAX},
     {"Smallest", "-2147483648", INT_MIN},
-    {"AboveLargest", "2147483648", 0},  // beyond 32 bits
+    {"AboveLargest", "2147483648", 0},   // beyond 32 bits
     {"BelowSmallest", "-2147483649", 0}, // beyond 32 bits
     {"FarBeyond", "99999999999", 0},
     {"TrailingLetter", "12a", 0},
     {"Letters", "abc", 0},
     {"Empty", "", 0},
-    {"Hexadecimal", "0x10", 0},        // base 10 only
+    {"Hexadecimal", "0x10", 0}, // base 10 only
     {"InnerBlank", "1 2", 0},
     {"Fraction", "1.5", 0},
 };
-}
+} // namespace
 
 class AddressConversion : public DriverTest, public ::testing::WithParamInterface<AddressCase> {};
 

@@ -30,6 +30,23 @@ inline VarInfo sampleVar(std::int32_t dataType, std::int32_t address, std::int32
     return var;
 }
 
+// A tag as the host's list holds it; the host's own bytes around the type byte are set, to
+// show that nothing reads them.
+inline TagRecord hostTag(std::uint8_t dataType, const char *addressText, std::int32_t count,
+                         const char *name = "tag")
+{
+    TagRecord record{};
+    record.tagFlags = 0xFF;
+    record.dataType = dataType;
+    record.tagSpare[0] = 0xFF;
+    record.tagSpare[1] = 0xFF;
+    record.tagWord2 = -1;
+    record.addressText = QString::fromLatin1(addressText);
+    record.name = QString::fromLatin1(name);
+    record.count = count;
+    return record;
+}
+
 // All fifteen fields equal.
 inline void expectSameVar(const VarInfo &actual, const VarInfo &expected)
 {

@@ -31,7 +31,7 @@ struct DuplicateCase {
     std::function<void(VarInfo &)> change;
     bool isDuplicate;
 };
-}
+} // namespace
 
 class OnceReadDuplicate : public DriverObjectTest,
                           public ::testing::WithParamInterface<DuplicateCase> {};

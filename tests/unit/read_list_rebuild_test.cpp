@@ -3,23 +3,6 @@
 #include "driver_fixture.h"
 #include "lists/list_operations.h"
 
-namespace {
-TagRecord tag(std::uint8_t dataType, const char *addressText, std::int32_t count,
-              const char *name)
-{
-    TagRecord record{};
-    record.tagFlags = 0xFF; // the host's own bytes around the type are not read
-    record.dataType = dataType;
-    record.tagSpare[0] = 0xFF;
-    record.tagSpare[1] = 0xFF;
-    record.tagWord2 = -1;
-    record.addressText = QString::fromLatin1(addressText);
-    record.name = QString::fromLatin1(name);
-    record.count = count;
-    return record;
-}
-}
-
 TEST_F(DriverObjectTest, RebuildMakesOneEntryPerAcceptedTagInTheHostsOrder)
 {
     settings.defaultStation = 21;
@@ -30,8 +13,8 @@ TEST_F(DriverObjectTest, RebuildMakesOneEntryPerAcceptedTagInTheHostsOrder)
     settings.cycleDone = 1;
     addReadVar(*driver, sampleVar(3, 1));
 
-    TagRecord tags[] = {tag(6, "10", 1, "speed"), tag(2, "-3", 8, "refused"),
-                        tag(200, " 20", 4, "type byte above 127")};
+    TagRecord tags[] = {hostTag(6, "10", 1, "speed"), hostTag(2, "-3", 8, "refused"),
+                        hostTag(200, " 20", 4, "type byte above 127")};
     TagList list;
     list << &tags[0] << &tags[1] << &tags[2] << &tags[0];
     ASSERT_EQ(rebuildReadList(*driver, list), 3);

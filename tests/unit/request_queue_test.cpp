@@ -24,7 +24,7 @@ protected:
     ~RequestQueueTest() override { clearQueue(queue); }
     RequestQueue queue;
 };
-}
+} // namespace
 
 TEST_F(RequestQueueTest, AnEmptyQueueHasNoHeadAndIgnoresErase)
 {
