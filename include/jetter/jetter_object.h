@@ -14,16 +14,14 @@
 
 #include "jetter/records.h"
 
-enum : std::int32_t {
-    kBitTypeCount = 3,     // data types 0 to 2
-    kWordTypeCount = 6,    // data types 3 to 8
-    kBitElements = 2500,   // elements of each bit image, one byte each
-    kWordElements = 5000,  // elements of each word image, 32 bits each
-    kNoKindInFlight = 100, // kindInFlight before the first variable is picked
-};
-
 class Jetter {
 public:
+    static constexpr int kBitTypeCount = 3;     // data types 0 to 2
+    static constexpr int kWordTypeCount = 6;    // data types 3 to 8
+    static constexpr int kBitElements = 2500;   // elements of each bit image, one byte each
+    static constexpr int kWordElements = 5000;  // elements of each word image, 32 bits each
+    static constexpr int kNoKindInFlight = 100; // kindInFlight before the first pick
+
     JETTER_EXPORT Jetter();
     ~Jetter();
     Jetter(const Jetter &) = delete;
