@@ -3,7 +3,17 @@
 
 #include "driver/driver_instance.h"
 #include "driver/export_guard.h"
+#include "driver/scoped_lock.h"
 #include "lists/list_operations.h"
+
+namespace {
+// The neutral result of an add that did not happen: the list's size as it stands.
+std::int32_t lockedSize(Jetter &driver, const QList<VarInfo *> &list)
+{
+    ScopedLock lock(driver.listMutex);
+    return list.size();
+}
+} // namespace
 
 extern "C" {
 

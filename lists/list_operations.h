@@ -25,7 +25,4 @@ std::int32_t addOnceReadVar(Jetter &driver, VarInfo &var, std::int32_t mode);
 // Without settings nothing changes and the result is 0.
 std::int32_t rebuildReadList(Jetter &driver, const TagList &tags);
 
-// The size of a list, read under listMutex.
-std::int32_t lockedSize(Jetter &driver, const QList<VarInfo *> &list);
-
 #endif

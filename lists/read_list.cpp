@@ -44,9 +44,3 @@ std::int32_t rebuildReadList(Jetter &driver, const TagList &tags)
     }
     return driver.readVarList.size();
 }
-
-std::int32_t lockedSize(Jetter &driver, const QList<VarInfo *> &list)
-{
-    ScopedLock lock(driver.listMutex);
-    return list.size();
-}
