@@ -7,6 +7,7 @@
 // Ownership: the host owns ComInfo and every record it passes; the lists keep copies of
 // their own.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -51,6 +52,28 @@ JETTER_EXPORT std::int32_t JETTER_CALL AddListOnceReadVar(VarInfo *var, std::int
 // Replaces the cyclic read list with one entry per tag whose address is 0 or more;
 // returns the list's size, 0 when no entry was added.
 JETTER_EXPORT std::int32_t JETTER_CALL ReCreatReadVarList(TagList *tags);
+
+// Reads `count` elements of a data type from the register image into `output`, from
+// index 0: bit types one byte (0 or 1) per element, word types four bytes per element,
+// least significant first. `output` grows when it is shorter and is never shortened.
+// Returns 0, with `output` unchanged, for a negative start address or elements past the
+// end of the image; otherwise 1 (also when nothing is read: an unknown type, a count of 0
+// or less). The name and the station are not used.
+JETTER_EXPORT std::int32_t JETTER_CALL GetRegisterData(const QString &name, std::int32_t dataType,
+                                                       const QString &addressText,
+                                                       std::int32_t station, QByteArray &output,
+                                                       std::int32_t count);
+
+// Writes values in the same byte forms. With ComInfo setRegisterMode 2 they are queued on
+// the write list (bit types one entry per element; word types one entry, `count` counting
+// 16-bit halves, two per value) and the result is the write list's size, or 0 for an
+// unknown type or a count the image cannot hold. With any other mode only the image
+// changes and the result is 1. A negative start address, or no settings handed over: 0.
+JETTER_EXPORT std::int32_t JETTER_CALL SetRegisterData(const QString &name, std::int32_t dataType,
+                                                       const QString &addressText,
+                                                       std::int32_t station, const QByteArray &data,
+                                                       std::int32_t count, std::int32_t hostId,
+                                                       std::int32_t hostSubId);
 }
 
 #endif

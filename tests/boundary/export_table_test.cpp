@@ -41,6 +41,8 @@ TEST(ExportTable, HoldsExactlyTheInterfaceFunctionsAndTheConstructor)
         "AddListWriteVar",
         "AddListOnceReadVar",
         "ReCreatReadVarList",
+        "GetRegisterData",
+        "SetRegisterData",
         "_ZN6JetterC1Ev",
         "_ZN6JetterC2Ev",
     };

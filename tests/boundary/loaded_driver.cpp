@@ -18,6 +18,8 @@ LoadedDriver::LoadedDriver()
     resolve(addListWriteVar, "AddListWriteVar");
     resolve(addListOnceReadVar, "AddListOnceReadVar");
     resolve(reCreatReadVarList, "ReCreatReadVarList");
+    resolve(getRegisterData, "GetRegisterData");
+    resolve(setRegisterData, "SetRegisterData");
 }
 
 LoadedDriver::~LoadedDriver()

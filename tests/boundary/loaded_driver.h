@@ -33,6 +33,8 @@ public:
     decltype(&AddListWriteVar) addListWriteVar = nullptr;
     decltype(&AddListOnceReadVar) addListOnceReadVar = nullptr;
     decltype(&ReCreatReadVarList) reCreatReadVarList = nullptr;
+    decltype(&GetRegisterData) getRegisterData = nullptr;
+    decltype(&SetRegisterData) setRegisterData = nullptr;
 
 private:
     template <typename Function> void resolve(Function &function, const char *name);

@@ -1,0 +1,29 @@
+#ifndef JETTER_QUEUED_REQUEST_H
+#define JETTER_QUEUED_REQUEST_H
+
+// What every encoder does with a finished frame: queue it with the shape of the reply it
+// asks for, and tell the settings how many replies the variable needs.
+
+#include <QByteArray>
+
+#include <cstdint>
+
+#include "jetter/jetter_object.h"
+
+// The reply a request asks for, as reply processing checks and decodes it.
+struct ReplyShape {
+    std::int32_t expectedReplyLength; // exact length accepted; -1 accepts any
+    std::int32_t valueOffset;         // index of the first value byte
+    std::int32_t replyKind;           // number of value bytes
+};
+
+// Appends a request for `frame` to the driver's queue; `var` is copied into it as the
+// variable it serves.
+void queueRequest(Jetter &driver, const QByteArray &frame, const ReplyShape &reply,
+                  const VarInfo &var);
+
+// Sets ComInfo receivedReplies to 0 and expectedReplies to `replies`; without settings it
+// does nothing.
+void expectReplies(Jetter &driver, std::int32_t replies);
+
+#endif
