@@ -4,9 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "jetter/records.h"
+
+// Bytes given by their values, 0 to 255.
+inline QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int value : values)
+        out.append(static_cast<char>(value));
+    return out;
+}
 
 // A record with every field set, each to a value of its own.
 inline VarInfo sampleVar(std::int32_t dataType, std::int32_t address, std::int32_t count = 1)
