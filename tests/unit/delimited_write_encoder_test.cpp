@@ -155,8 +155,8 @@ TEST_F(DelimitedWriteTest, TypesWithoutAWriteStillUpdateTheImage)
 TEST_F(DelimitedWriteTest, SendsNoMoreFramesThanTheImageHasElements)
 {
     const std::vector<std::pair<VarInfo, int>> cases = {
-        {sampleVar(1, 0, 2501), 2500},    {sampleVar(2, 0, 100000), 2500},
-        {sampleVar(3, 0, 5001), 5000},    {sampleVar(5, 0, 200000), 5000},
+        {sampleVar(1, 0, 2501), 2500},   {sampleVar(2, 0, 100000), 2500},
+        {sampleVar(3, 0, 5001), 5000},   {sampleVar(5, 0, 200000), 5000},
         {sampleVar(7, 0, 200000), 5000},
     };
     for (const auto &c : cases) {
