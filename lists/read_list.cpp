@@ -1,5 +1,6 @@
 #include "driver/address_text.h"
 #include "driver/com_info_fields.h"
+#include "driver/exchange_state.h"
 #include "driver/scoped_lock.h"
 #include "lists/list_operations.h"
 #include "lists/var_list.h"
@@ -18,6 +19,7 @@ std::int32_t rebuildReadList(Jetter &driver, const TagList &tags)
 
     ScopedLock lock(driver.listMutex);
     clearVarList(driver.readVarList);
+    ++exchangeStateOf(driver).readListGeneration;
     if (tags.isEmpty())
         return 0;
     driver.cycleCount = 0;

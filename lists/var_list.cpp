@@ -17,3 +17,15 @@ void clearVarList(QList<VarInfo *> &list)
     qDeleteAll(list);
     list.clear();
 }
+
+void removeHead(QList<VarInfo *> &list)
+{
+    if (!list.isEmpty())
+        delete list.takeFirst();
+}
+
+void rotateHead(QList<VarInfo *> &list)
+{
+    if (!list.isEmpty())
+        list.append(list.takeFirst());
+}

@@ -21,4 +21,10 @@ std::int32_t appendVarCopy(QList<VarInfo *> &list, const VarInfo &var);
 // Frees every entry and leaves the list empty.
 void clearVarList(QList<VarInfo *> &list);
 
+// Frees the head; the next entry becomes the head. Does nothing when the list is empty.
+void removeHead(QList<VarInfo *> &list);
+
+// Moves the head to the end; the other entries move up by one.
+void rotateHead(QList<VarInfo *> &list);
+
 #endif

@@ -74,6 +74,17 @@ JETTER_EXPORT std::int32_t JETTER_CALL SetRegisterData(const QString &name, std:
                                                        std::int32_t station, const QByteArray &data,
                                                        std::int32_t count, std::int32_t hostId,
                                                        std::int32_t hostSubId);
+
+// The request to send next: the one in flight until its reply has been processed, else a
+// newly encoded variable (writes first, then once-reads, then cyclic reads). Null when
+// there is nothing to send. The pointer stays valid until the next DataCom call.
+JETTER_EXPORT RequestFrame *JETTER_CALL ComCommunication();
+
+// Reports the reply to the request from ComCommunication: `length` bytes of `reply`
+// arrived (0 when nothing came). Returns the driver's result record, valid until the next
+// call; its `spare` holds the result code: 1 or 100 for a good reply, 0 for a failure that
+// will be retried, 41-52, 71-82, 141-152 or 171-182 for a variable given up.
+JETTER_EXPORT VarInfo *JETTER_CALL DataCom(const QByteArray &reply, std::int32_t length);
 }
 
 #endif

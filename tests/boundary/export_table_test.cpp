@@ -43,6 +43,8 @@ TEST(ExportTable, HoldsExactlyTheInterfaceFunctionsAndTheConstructor)
         "ReCreatReadVarList",
         "GetRegisterData",
         "SetRegisterData",
+        "ComCommunication",
+        "DataCom",
         "_ZN6JetterC1Ev",
         "_ZN6JetterC2Ev",
     };

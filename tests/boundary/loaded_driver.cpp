@@ -20,6 +20,8 @@ LoadedDriver::LoadedDriver()
     resolve(reCreatReadVarList, "ReCreatReadVarList");
     resolve(getRegisterData, "GetRegisterData");
     resolve(setRegisterData, "SetRegisterData");
+    resolve(comCommunication, "ComCommunication");
+    resolve(dataCom, "DataCom");
 }
 
 LoadedDriver::~LoadedDriver()

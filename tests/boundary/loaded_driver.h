@@ -35,6 +35,8 @@ public:
     decltype(&ReCreatReadVarList) reCreatReadVarList = nullptr;
     decltype(&GetRegisterData) getRegisterData = nullptr;
     decltype(&SetRegisterData) setRegisterData = nullptr;
+    decltype(&ComCommunication) comCommunication = nullptr;
+    decltype(&DataCom) dataCom = nullptr;
 
 private:
     template <typename Function> void resolve(Function &function, const char *name);

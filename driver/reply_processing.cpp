@@ -1,0 +1,92 @@
+#include "driver/reply_processing.h"
+
+#include "driver/com_info_fields.h"
+#include "driver/exchange_state.h"
+#include "driver/reply_check.h"
+#include "driver/scoped_lock.h"
+#include "driver/variable_finish.h"
+#include "driver/wrapping_arithmetic.h"
+#include "lists/request_queue.h"
+
+namespace {
+constexpr std::int32_t kNothingInFlightCode = 1;
+
+VarInfo *resultWithCode(Jetter &driver, std::int32_t code)
+{
+    ScopedLock lock(driver.listMutex);
+    driver.resultVar.spare = code;
+    return &driver.resultVar;
+}
+
+// After a good reply: the request is done. Returns whether its variable is complete.
+bool countGoodReply(Jetter &driver, ComInfo &settings, bool matchedCode)
+{
+    driver.lastFailed.store(false, std::memory_order_relaxed);
+    eraseHead(driver.requestQueue);
+    // retryLimit counts the consecutive failures of a request, not failures spread over
+    // hours of polling.
+    writeField(settings.failureCount, 0);
+    const std::int32_t received = wrappingAdd(readField(settings.receivedReplies), 1);
+    writeField(settings.receivedReplies, received);
+    if (received < readField(settings.expectedReplies))
+        return false;
+
+    // cycleDone tells the host that more variables than the cyclic list holds were
+    // completed through the matched-code check since the last failure or rebuild.
+    if (readField(settings.cycleDone) == 0 && matchedCode &&
+        ++driver.cycleCount > driver.readVarList.size()) {
+        driver.cycleCount = 0;
+        writeField(settings.cycleDone, 1);
+    }
+    return true;
+}
+
+// After a failed reply. Returns whether the variable is given up; otherwise its request
+// stays at the head of the queue to be sent again.
+bool countFailedReply(Jetter &driver, ComInfo &settings)
+{
+    driver.lastFailed.store(true, std::memory_order_relaxed);
+    driver.cycleCount = 0;
+    writeField(settings.cycleDone, 0);
+    const std::int32_t failures = wrappingAdd(readField(settings.failureCount), 1);
+    writeField(settings.failureCount, failures);
+    if (failures <= readField(settings.retryLimit))
+        return false;
+    writeField(settings.failureCount, 0);
+    clearQueue(driver.requestQueue);
+    return true;
+}
+} // namespace
+
+VarInfo *processReply(Jetter &driver, const QByteArray &reply, std::int32_t length)
+{
+    const RequestFrame *head = queueHead(driver.requestQueue);
+    if (head == nullptr)
+        return resultWithCode(driver, kNothingInFlightCode);
+    ComInfo *settings = settingsOf(driver);
+    if (settings == nullptr)
+        return resultWithCode(driver, kRetryCode);
+
+    // The image is decoded under imageMutex alone; listMutex is taken afterwards.
+    const CheckedReply checked =
+        checkReply(driver, *head, reply, length, readField(settings->checkCode),
+                   readField(settings->receivedReplies));
+    const std::int32_t code = resultCode(checked.kind, head->var.hostId);
+    head = nullptr; // erased below
+
+    ScopedLock lock(driver.listMutex);
+    const bool finished = isGoodReply(checked.kind)
+                              ? countGoodReply(driver, *settings, checked.matchedCode)
+                              : countFailedReply(driver, *settings);
+    if (!finished) {
+        driver.resultVar.spare = isGoodReply(checked.kind) ? code : kRetryCode;
+        return &driver.resultVar;
+    }
+
+    const ExchangeState &state = exchangeStateOf(driver);
+    finishInFlight(driver, *settings, state, checked.matchedCode);
+    if (driver.lastFailed.load(std::memory_order_relaxed))
+        purgePendingWork(driver, *settings, state.scheduled.station);
+    driver.resultVar.spare = code;
+    return &driver.resultVar;
+}

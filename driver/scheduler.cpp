@@ -1,0 +1,64 @@
+#include "driver/scheduler.h"
+
+#include "driver/com_info_fields.h"
+#include "driver/exchange_state.h"
+#include "driver/scoped_lock.h"
+#include "driver/variable_finish.h"
+#include "lists/request_queue.h"
+#include "protocol/wire_variant.h"
+
+namespace {
+// A list is passed over once this many of its variables were taken in a row.
+constexpr std::int32_t kStreakLimit = 5;
+
+// Encodes the head of the list `kind` names and records it as the variable in flight.
+// An entry that gives no request is finished at once, so it never holds back the entries
+// behind it.
+void encodeHead(Jetter &driver, const ComInfo &settings, std::int32_t kind,
+                const QList<VarInfo *> &list)
+{
+    const VarInfo &head = *list.first();
+    ExchangeState &state = exchangeStateOf(driver);
+    state.scheduled = head;
+    state.scheduledGeneration = state.readListGeneration;
+    driver.kindInFlight = kind;
+
+    const WireVariant &variant = wireVariant(readField(settings.framing));
+    const int frames =
+        kind == kWrite ? variant.encodeWrite(driver, head) : variant.encodeRead(driver, head);
+    if (frames == 0)
+        dropUnencodable(driver, settings, kind);
+}
+
+void pickAndEncode(Jetter &driver, ComInfo &settings)
+{
+    if (!driver.writeVarList.isEmpty() && driver.writeStreak < kStreakLimit) {
+        encodeHead(driver, settings, kWrite, driver.writeVarList);
+        ++driver.writeStreak;
+    } else if (!driver.onceReadVarList.isEmpty() && driver.onceReadStreak < kStreakLimit) {
+        encodeHead(driver, settings, kOnceRead, driver.onceReadVarList);
+        ++driver.onceReadStreak;
+    } else if (!driver.readVarList.isEmpty()) {
+        encodeHead(driver, settings, kCyclicRead, driver.readVarList);
+        driver.writeStreak = 0;
+        driver.onceReadStreak = 0;
+    } else {
+        driver.writeStreak = 0;
+        driver.onceReadStreak = 0;
+        writeField(settings.cycleDone, 1);
+    }
+}
+} // namespace
+
+RequestFrame *scheduleRequest(Jetter &driver)
+{
+    ComInfo *settings = settingsOf(driver);
+    if (settings == nullptr)
+        return nullptr;
+    if (RequestFrame *head = queueHead(driver.requestQueue))
+        return head;
+
+    ScopedLock lock(driver.listMutex);
+    pickAndEncode(driver, *settings);
+    return queueHead(driver.requestQueue);
+}

@@ -1,0 +1,123 @@
+#include "driver/variable_finish.h"
+
+#include <functional>
+
+#include "driver/com_info_fields.h"
+#include "lists/var_list.h"
+
+namespace {
+// resultVar describes the finished variable; values are read from the image, not from it.
+void copyIntoResult(VarInfo &result, const VarInfo &var)
+{
+    result.hostId = var.hostId;
+    result.hostSubId = var.hostSubId;
+    result.frameCode = var.frameCode;
+    result.framing = var.framing;
+    result.checkCode = var.checkCode;
+    result.name = var.name;
+    result.addressText = var.addressText;
+    result.dataType = var.dataType;
+    result.address = var.address;
+    result.station = var.station;
+    result.count = var.count;
+    result.param1 = var.param1;
+    result.param2 = var.param2;
+    result.data.clear();
+}
+
+// A once-read leaves its list as given up: the host that waits for it hears of it when the
+// entry carries the settings' check code.
+void reportGivenUp(const Jetter &driver, const ComInfo &settings, const VarInfo &entry)
+{
+    if (entry.checkCode == readField(settings.checkCode))
+        reportOnceRead(driver, settings, entry, kGivenUp);
+}
+
+void purgeStation(QList<VarInfo *> &list, std::int32_t station,
+                  const std::function<void(const VarInfo &)> &removed)
+{
+    for (int i = 0; i < list.size();) {
+        if (list.at(i)->station != station) {
+            ++i;
+            continue;
+        }
+        VarInfo *entry = list.takeAt(i);
+        removed(*entry);
+        delete entry;
+    }
+}
+} // namespace
+
+void reportOnceRead(const Jetter &driver, const ComInfo &settings, const VarInfo &entry,
+                    std::int32_t status)
+{
+    const JetterCallback callback = driver.callback.load(std::memory_order_acquire);
+    if (callback != nullptr)
+        callback(readField(settings.callbackTag), entry.hostId, entry.hostSubId, status);
+}
+
+void finishInFlight(Jetter &driver, const ComInfo &settings, const ExchangeState &state,
+                    bool matchedCode)
+{
+    const bool failed = driver.lastFailed.load(std::memory_order_relaxed);
+    switch (driver.kindInFlight) {
+    case kWrite:
+        if (!driver.writeVarList.isEmpty()) {
+            copyIntoResult(driver.resultVar, *driver.writeVarList.first());
+            removeHead(driver.writeVarList);
+        }
+        break;
+    case kOnceRead:
+        if (driver.onceReadVarList.isEmpty())
+            break;
+        if (matchedCode)
+            reportOnceRead(driver, settings, *driver.onceReadVarList.first(),
+                           failed ? kGivenUp : kFinishedWell);
+        copyIntoResult(driver.resultVar, *driver.onceReadVarList.first());
+        removeHead(driver.onceReadVarList);
+        break;
+    case kCyclicRead:
+        if (state.scheduledGeneration != state.readListGeneration) {
+            copyIntoResult(driver.resultVar, state.scheduled);
+        } else if (!driver.readVarList.isEmpty()) {
+            copyIntoResult(driver.resultVar, *driver.readVarList.first());
+            rotateHead(driver.readVarList);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void purgePendingWork(Jetter &driver, const ComInfo &settings, std::int32_t station)
+{
+    if (readField(settings.perVariableStation) == 0) {
+        for (const VarInfo *entry : driver.onceReadVarList)
+            reportGivenUp(driver, settings, *entry);
+        clearVarList(driver.onceReadVarList);
+        clearVarList(driver.writeVarList);
+        return;
+    }
+    purgeStation(driver.onceReadVarList, station,
+                 [&](const VarInfo &entry) { reportGivenUp(driver, settings, entry); });
+    purgeStation(driver.writeVarList, station, [](const VarInfo &) {});
+}
+
+void dropUnencodable(Jetter &driver, const ComInfo &settings, std::int32_t kind)
+{
+    switch (kind) {
+    case kWrite:
+        removeHead(driver.writeVarList);
+        break;
+    case kOnceRead:
+        if (!driver.onceReadVarList.isEmpty())
+            reportGivenUp(driver, settings, *driver.onceReadVarList.first());
+        removeHead(driver.onceReadVarList);
+        break;
+    case kCyclicRead:
+        rotateHead(driver.readVarList);
+        break;
+    default:
+        break;
+    }
+}

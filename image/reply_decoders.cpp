@@ -1,0 +1,129 @@
+#include "image/reply_decoders.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "image/data_types.h"
+#include "image/register_image.h"
+
+namespace {
+// The received bytes of a reply: no decoder reads past them.
+struct ReplyBytes {
+    const char *bytes;
+    std::int64_t size;
+
+    std::uint32_t at(std::int64_t index) const { return static_cast<std::uint8_t>(bytes[index]); }
+};
+
+// Bytes an element of each group takes in the reply, and the slot it has in a
+// length-prefixed reply of several elements.
+int valueBytes(TypeGroup group)
+{
+    switch (group) {
+    case TypeGroup::Bit:
+        return 1;
+    case TypeGroup::ShortWord:
+        return 3;
+    case TypeGroup::LongWord:
+        return 4;
+    case TypeGroup::None:
+        break;
+    }
+    return 0;
+}
+
+int slotBytes(TypeGroup group)
+{
+    return group == TypeGroup::Bit ? 2 : 4;
+}
+
+// Most significant byte first, sign-extended from the top bit of the first byte.
+std::int32_t signedValue(const ReplyBytes &reply, std::int64_t offset, int width)
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < width; ++i)
+        bits = bits << 8 | reply.at(offset + i);
+    const int unused = 32 - 8 * width;
+    if (unused > 0 && (bits >> (8 * width - 1) & 1) != 0)
+        bits |= ~std::uint32_t{0} << (8 * width);
+    return static_cast<std::int32_t>(bits);
+}
+
+// Element positions j the reply holds wholly, the first of them at `offset`.
+std::int64_t heldElements(const ReplyBytes &reply, std::int64_t offset, int width, int slot,
+                          std::int64_t wanted)
+{
+    if (offset < 0 || offset + width > reply.size)
+        return 0;
+    return std::min(wanted, (reply.size - offset - width) / slot + 1);
+}
+
+// Where the values of one reply lie and where they go.
+struct ReplyValues {
+    ReplyBytes reply;
+    std::int64_t offset;   // the first value byte
+    std::int64_t address;  // the element that receives the first value
+    std::int64_t elements; // the elements the reply wholly holds
+};
+
+template <typename Image, typename Decode>
+void storeElements(Image &image, const ReplyValues &values, int slot, Decode decode)
+{
+    const std::int64_t size = static_cast<std::int64_t>(sizeof image / sizeof image[0]);
+    for (std::int64_t j = 0; j < values.elements; ++j) {
+        const std::int64_t element = values.address + j;
+        if (element >= 0 && element < size)
+            image[element] = decode(values.offset + slot * j);
+    }
+}
+
+void DecodeBitReply(BitImage &image, const ReplyValues &values)
+{
+    storeElements(image, values, slotBytes(TypeGroup::Bit), [&](std::int64_t at) {
+        return static_cast<std::uint8_t>(values.reply.at(at) & 1);
+    });
+}
+
+void DecodeShortWordReply(WordImage &image, const ReplyValues &values)
+{
+    storeElements(image, values, slotBytes(TypeGroup::ShortWord), [&](std::int64_t at) {
+        return signedValue(values.reply, at, valueBytes(TypeGroup::ShortWord));
+    });
+}
+
+void DecodeLongWordReply(WordImage &image, const ReplyValues &values)
+{
+    storeElements(image, values, slotBytes(TypeGroup::LongWord), [&](std::int64_t at) {
+        return signedValue(values.reply, at, valueBytes(TypeGroup::LongWord));
+    });
+}
+} // namespace
+
+void DecodeReply(Jetter &driver, const RequestFrame &request, const QByteArray &reply, int length)
+{
+    const std::int32_t dataType = request.var.dataType;
+    const TypeGroup group = typeGroup(dataType);
+    if (group == TypeGroup::None || request.replyKind <= 0)
+        return;
+    const int width = valueBytes(group);
+    const int slot = slotBytes(group);
+    // A reply of one element carries no more value bytes than a slot; a length-prefixed
+    // reply of `count` elements carries count x slot.
+    const std::int64_t wanted = (std::int64_t{request.replyKind} + slot - 1) / slot;
+    const ReplyBytes bytes{reply.constData(), std::min<std::int64_t>(length, reply.size())};
+    const ReplyValues values{bytes, request.valueOffset, request.var.address,
+                             heldElements(bytes, request.valueOffset, width, slot, wanted)};
+    switch (group) {
+    case TypeGroup::Bit:
+        DecodeBitReply(driver.bitImage[dataType], values);
+        break;
+    case TypeGroup::ShortWord:
+        DecodeShortWordReply(driver.wordImage[dataType - kFirstWordType], values);
+        break;
+    case TypeGroup::LongWord:
+        DecodeLongWordReply(driver.wordImage[dataType - kFirstWordType], values);
+        break;
+    case TypeGroup::None:
+        break;
+    }
+}
