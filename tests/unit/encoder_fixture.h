@@ -7,27 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/hex_bytes.h"
 #include "driver_fixture.h"
-
-// "DA 47 00" as bytes; blanks are skipped.
-inline QByteArray hexBytes(const char *hex)
-{
-    return QByteArray::fromHex(QByteArray(hex));
-}
-
-inline std::string hexText(const QByteArray &bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (int i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes.at(i));
-        if (i > 0)
-            text += ' ';
-        text += digits[byte >> 4];
-        text += digits[byte & 0x0F];
-    }
-    return text;
-}
 
 class EncoderTest : public DriverObjectTest {
 protected:

@@ -54,12 +54,14 @@ TEST_F(LengthPrefixedReadTest, CutsWideFieldsToTheirLowBits)
     expectReplyShape(0x10002 * 4 + 4, 1, 0x10002 * 4);
 }
 
+namespace {
 struct ReplyLengthCase {
     const char *name;
     std::int32_t dataType;
     std::int32_t count;
     std::int32_t expectedReplyLength;
 };
+} // namespace
 
 class LengthPrefixedReplyLength : public EncoderTest,
                                   public ::testing::WithParamInterface<ReplyLengthCase> {};
