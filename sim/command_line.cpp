@@ -1,0 +1,248 @@
+#include "sim/command_line.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+
+namespace {
+constexpr long long kMaxDelayMs = 600000; // ten minutes: longer is a typing error
+
+struct Parse {
+    SimCommandLine &out;
+    bool listenGiven = false;
+    bool ptyGiven = false;
+    bool deadStationGiven = false;
+    bool stationGiven = false;
+};
+
+bool readInteger(const std::string &text, long long min, long long max, long long &value)
+{
+    if (text.empty() || text[0] == '+' || text[0] == ' ')
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' && value >= min && value <= max;
+}
+
+bool readPercent(const std::string &text, double &value)
+{
+    if (text.empty() || text[0] == ' ')
+        return false;
+    char *end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return *end == '\0' && std::isfinite(value) && value >= 0 && value <= 100;
+}
+
+bool readSeed(const std::string &text, std::uint64_t &value)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    value = std::strtoull(text.c_str(), &end, 10);
+    return errno == 0;
+}
+
+// HOST:PORT, [IPv6]:PORT or :PORT (loopback).
+bool readListenAddress(const std::string &text, SimCommandLine &out)
+{
+    std::string host;
+    std::string port;
+    if (!text.empty() && text[0] == '[') {
+        const auto close = text.find("]:");
+        if (close == std::string::npos)
+            return false;
+        host = text.substr(1, close - 1);
+        port = text.substr(close + 2);
+    } else {
+        const auto colon = text.rfind(':');
+        if (colon == std::string::npos)
+            return false;
+        host = text.substr(0, colon);
+        port = text.substr(colon + 1);
+    }
+    long long number = 0;
+    if (!readInteger(port, 0, 65535, number))
+        return false;
+    if (!host.empty())
+        out.listenHost = host;
+    out.listenPort = static_cast<std::uint16_t>(number);
+    return true;
+}
+
+bool readStation(const std::string &text, int &station)
+{
+    long long number = 0;
+    if (!readInteger(text, 0, 255, number))
+        return false;
+    station = static_cast<int>(number);
+    return true;
+}
+
+struct Option {
+    const char *name;
+    const char *valueName; // null for a flag
+    const char *expected;  // what a bad value should have been
+    bool (*apply)(const std::string &value, Parse &parse);
+};
+
+const Option kOptions[] = {
+    {"--framing", "VARIANT", "delimited or length-prefixed",
+     [](const std::string &v, Parse &p) {
+         if (v == "delimited")
+             p.out.options.framing = SimFraming::Delimited;
+         else if (v == "length-prefixed")
+             p.out.options.framing = SimFraming::LengthPrefixed;
+         else
+             return false;
+         return true;
+     }},
+    {"--listen", "HOST:PORT", "HOST:PORT with a port from 0 to 65535",
+     [](const std::string &v, Parse &p) {
+         p.listenGiven = true;
+         return readListenAddress(v, p.out);
+     }},
+    {"--pty", nullptr, nullptr,
+     [](const std::string &, Parse &p) {
+         p.ptyGiven = true;
+         p.out.link = SimLink::Pty;
+         return true;
+     }},
+    {"--drop", "P", "a percentage from 0 to 100",
+     [](const std::string &v, Parse &p) {
+         return readPercent(v, p.out.options.faults.dropPercent);
+     }},
+    {"--short", "P", "a percentage from 0 to 100",
+     [](const std::string &v, Parse &p) {
+         return readPercent(v, p.out.options.faults.shortPercent);
+     }},
+    {"--garbage", "P", "a percentage from 0 to 100",
+     [](const std::string &v, Parse &p) {
+         return readPercent(v, p.out.options.faults.garbagePercent);
+     }},
+    {"--delay", "MS", "milliseconds from 0 to 600000",
+     [](const std::string &v, Parse &p) {
+         long long ms = 0;
+         if (!readInteger(v, 0, kMaxDelayMs, ms))
+             return false;
+         p.out.options.faults.delayMs = static_cast<int>(ms);
+         return true;
+     }},
+    {"--dead-station", "N", "a station from 0 to 255",
+     [](const std::string &v, Parse &p) {
+         p.deadStationGiven = true;
+         return readStation(v, p.out.options.faults.deadStation);
+     }},
+    {"--seed", "N", "an unsigned 64-bit number",
+     [](const std::string &v, Parse &p) { return readSeed(v, p.out.options.faults.seed); }},
+    {"--live", nullptr, nullptr,
+     [](const std::string &, Parse &p) {
+         p.out.options.liveValues = true;
+         return true;
+     }},
+    {"--station", "N", "a station from 0 to 255",
+     [](const std::string &v, Parse &p) {
+         p.stationGiven = true;
+         return readStation(v, p.out.station);
+     }},
+    {"--help", nullptr, nullptr,
+     [](const std::string &, Parse &p) {
+         p.out.help = true;
+         return true;
+     }},
+};
+
+const Option *findOption(const std::string &name)
+{
+    const auto found = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                    [&name](const Option &o) { return name == o.name; });
+    return found == std::end(kOptions) ? nullptr : found;
+}
+
+// Options that would inject nothing or contradict each other are refused, not ignored.
+bool checkCombination(const Parse &parse, std::string &error)
+{
+    const bool delimited = parse.out.options.framing == SimFraming::Delimited;
+    if (parse.listenGiven && parse.ptyGiven)
+        error = "--listen and --pty exclude each other";
+    else if (parse.deadStationGiven && delimited)
+        error = "--dead-station: delimited frames name no station; it needs "
+                "--framing length-prefixed";
+    else if (parse.stationGiven && !delimited)
+        error = "--station: length-prefixed frames name their own station; it needs "
+                "--framing delimited";
+    return error.empty();
+}
+} // namespace
+
+bool parseCommandLine(int argc, const char *const *argv, SimCommandLine &commandLine,
+                      std::string &error)
+{
+    Parse parse{commandLine};
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const auto equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const Option *option = findOption(name);
+        if (option == nullptr) {
+            error = "unknown option '" + argument + "'";
+            return false;
+        }
+        std::string value;
+        if (option->valueName == nullptr) {
+            if (equals != std::string::npos) {
+                error = name + " takes no value";
+                return false;
+            }
+        } else if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            error = name + " needs a value: " + option->expected;
+            return false;
+        }
+        if (!option->apply(value, parse)) {
+            error = name + ": expected " + option->expected + ", got '" + value + "'";
+            return false;
+        }
+    }
+    return checkCombination(parse, error);
+}
+
+std::string usageText()
+{
+    return "Usage: jetter-sim [OPTION]...\n"
+           "A simulated controller serving one wire variant on TCP or a pseudo-terminal.\n"
+           "\n"
+           "Link (TCP on 127.0.0.1 with a free port when neither is given):\n"
+           "  --listen HOST:PORT   serve TCP clients one at a time; HOST defaults to\n"
+           "                       127.0.0.1, port 0 picks a free port; the first line of\n"
+           "                       output is 'listening HOST:PORT'\n"
+           "  --pty                serve a raw pseudo-terminal; the first line of output is\n"
+           "                       'pty DEVICE'\n"
+           "\n"
+           "Controller:\n"
+           "  --framing VARIANT    delimited (default) or length-prefixed\n"
+           "  --station N          the station a delimited port serves (informational)\n"
+           "  --live               type 6-8 address 0 counts the requests received and\n"
+           "                       type 2 address 0 toggles every half second\n"
+           "\n"
+           "Faults (all random choices come from --seed):\n"
+           "  --drop P             withhold P percent of the replies\n"
+           "  --short P            cut P percent of the replies short\n"
+           "  --garbage P          replace P percent of the replies by random bytes of a\n"
+           "                       wrong length\n"
+           "  --delay MS           send every reply MS milliseconds late\n"
+           "  --dead-station N     length-prefixed: never answer station N\n"
+           "  --seed N             seed of the random choices (default 1)\n"
+           "\n"
+           "  --help               show this text\n"
+           "\n"
+           "Registers start at 0. SIGINT or SIGTERM ends the program; the counters go to\n"
+           "standard error. Exit status: 0 after a clean stop, 1 when the link could not be\n"
+           "set up, 2 for a usage error.\n";
+}

@@ -1,0 +1,29 @@
+#ifndef JETTER_SIM_COMMAND_LINE_H
+#define JETTER_SIM_COMMAND_LINE_H
+
+// The options of jetter-sim, read into one record. Usage errors name the option and make the
+// program exit with status 2.
+
+#include <cstdint>
+#include <string>
+
+#include "sim/simulated_controller.h"
+
+enum class SimLink { Tcp, Pty };
+
+struct SimCommandLine {
+    SimOptions options;
+    SimLink link = SimLink::Tcp;
+    std::string listenHost = "127.0.0.1"; // loopback unless another address is given
+    std::uint16_t listenPort = 0;         // 0: the system picks a free port
+    int station = 1;                      // the station a delimited port serves (informational)
+    bool help = false;
+};
+
+// Fills commandLine from argv; on a usage error returns false with a message in error.
+bool parseCommandLine(int argc, const char *const *argv, SimCommandLine &commandLine,
+                      std::string &error);
+
+std::string usageText();
+
+#endif

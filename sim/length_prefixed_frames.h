@@ -1,0 +1,22 @@
+#ifndef JETTER_SIM_LENGTH_PREFIXED_FRAMES_H
+#define JETTER_SIM_LENGTH_PREFIXED_FRAMES_H
+
+// The length-prefixed wire variant, seen from the controller: a length byte, a 20-byte header
+// naming station, data type, address and count, the write data and a checksum. Registers are
+// kept per station and data type.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "sim/sim_request.h"
+
+// Looks at the front of bytes: a whole request (parsed into request), a partial one, or bytes
+// that start none. A frame is cut by its length byte, never at a 0xDA or 0xDB.
+SimCut cutLengthPrefixedFrame(const std::uint8_t *bytes, std::size_t size, SimRequest &request);
+
+// The reply to request; a read passes the values of its count elements.
+std::vector<std::uint8_t> buildLengthPrefixedReply(const SimRequest &request,
+                                                   const std::vector<std::int32_t> &values);
+
+#endif

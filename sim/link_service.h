@@ -1,0 +1,27 @@
+#ifndef JETTER_SIM_LINK_SERVICE_H
+#define JETTER_SIM_LINK_SERVICE_H
+
+// Serves one open link (a TCP connection or a pseudo-terminal) with the controller:
+//
+//   host --bytes--> read --> controller.receive() --> wait delayMs --> write reply --> host
+//
+// Bytes that sit unfinished for kIdleResetMs are forgotten (a host that gave up on a frame
+// does not leave the next one waiting behind it).
+
+#include "sim/simulated_controller.h"
+#include "sim/stop_signal.h"
+
+enum class LinkEnd {
+    PeerLeft, // the peer closed the link or a write to it failed
+    Stopped,  // SIGINT or SIGTERM
+    Failed,   // a read error
+};
+
+constexpr int kIdleResetMs = 1000;
+
+LinkEnd serveLink(int fd, SimController &controller, const SimStopSignal &stop);
+
+// Waits ms milliseconds; false when a stop was requested meanwhile.
+bool waitUnlessStopped(int ms, const SimStopSignal &stop);
+
+#endif

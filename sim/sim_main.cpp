@@ -1,0 +1,61 @@
+// jetter-sim: the simulated controller as a program, serving TCP or a pseudo-terminal.
+//
+//   jetter-sim --framing length-prefixed --listen 127.0.0.1:0 --drop 10 --seed 7
+//   listening 127.0.0.1:40123
+//   ... Ctrl-C
+//   jetter-sim: requests 120 replies 108 malformed 0 dropped 12 shortened 0 garbled 0 ...
+
+#include <iostream>
+#include <string>
+
+#include "sim/command_line.h"
+#include "sim/pty_server.h"
+#include "sim/simulated_controller.h"
+#include "sim/stop_signal.h"
+#include "sim/tcp_server.h"
+
+namespace {
+void printCounters(std::ostream &out, const SimCounters &c)
+{
+    out << "jetter-sim: requests " << c.requests << " replies " << c.replies << " malformed "
+        << c.malformed << " dropped " << c.dropped << " shortened " << c.shortened << " garbled "
+        << c.garbled << " dead-station " << c.deadStation << " writes " << c.writes << std::endl;
+}
+
+void describe(std::ostream &out, const SimCommandLine &commandLine)
+{
+    if (commandLine.options.framing == SimFraming::Delimited)
+        out << "jetter-sim: delimited framing, serving station " << commandLine.station;
+    else
+        out << "jetter-sim: length-prefixed framing, stations as the frames name them";
+    if (commandLine.options.liveValues)
+        out << ", live values";
+    out << std::endl;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    SimCommandLine commandLine;
+    std::string error;
+    if (!parseCommandLine(argc, argv, commandLine, error)) {
+        std::cerr << "jetter-sim: " << error << "\nTry 'jetter-sim --help'.\n";
+        return 2;
+    }
+    if (commandLine.help) {
+        std::cout << usageText();
+        return 0;
+    }
+    SimStopSignal stop;
+    if (!stop.installed()) {
+        std::cerr << "jetter-sim: cannot set up the stop signals\n";
+        return 1;
+    }
+    describe(std::cerr, commandLine);
+    SimController controller(commandLine.options);
+    const int status = commandLine.link == SimLink::Pty
+                           ? runPtyServer(controller, stop)
+                           : runTcpServer(commandLine, controller, stop);
+    printCounters(std::cerr, controller.counters());
+    return status;
+}

@@ -1,0 +1,151 @@
+#include "sim/simulated_controller.h"
+
+#include "sim/delimited_frames.h"
+#include "sim/fault_injection.h"
+#include "sim/length_prefixed_frames.h"
+#include "sim/live_values.h"
+#include "sim/register_store.h"
+#include "sim/sim_request.h"
+
+namespace {
+// The two wire variants behind one table: the controller never asks which one it speaks.
+struct WireVariant {
+    SimCut (*cut)(const std::uint8_t *bytes, std::size_t size, SimRequest &request);
+    std::vector<std::uint8_t> (*buildReply)(const SimRequest &request,
+                                            const std::vector<std::int32_t> &values);
+};
+
+constexpr WireVariant kDelimited{cutDelimitedFrame, buildDelimitedReply};
+constexpr WireVariant kLengthPrefixed{cutLengthPrefixedFrame, buildLengthPrefixedReply};
+} // namespace
+
+struct SimController::Impl {
+    explicit Impl(const SimOptions &options)
+        : variant(options.framing == SimFraming::Delimited ? kDelimited : kLengthPrefixed),
+          deadStation(options.faults.deadStation), live(options.liveValues), faults(options.faults)
+    {
+    }
+
+    SimCut cutAt(std::size_t start, SimRequest &request) const
+    {
+        return variant.cut(input.data() + start, input.size() - start, request);
+    }
+    std::size_t nextWholeRequest(std::size_t start) const;
+    void serve(const SimRequest &request, std::vector<SimReply> &replies);
+    std::vector<std::int32_t> readValues(const SimRequest &request);
+    void writeValues(const SimRequest &request);
+    void noteDroppedBytes();
+
+    WireVariant variant;
+    int deadStation;
+    SimRegisterStore registers;
+    SimLiveValues live;
+    SimFaultInjector faults;
+    SimCounters counters;
+    std::vector<std::uint8_t> input; // received bytes not yet cut into frames
+    bool resynchronising = false;    // bytes were dropped since the last good frame
+};
+
+// While bytes are being dropped, a junk byte may claim a frame longer than what has arrived
+// (a length byte of 0xF0, or a 0xDA and a command byte). Rather than wait for that frame, skip to
+// a complete well-formed request behind it, if one has arrived. Returns its position, 0 if none.
+std::size_t SimController::Impl::nextWholeRequest(std::size_t start) const
+{
+    SimRequest ignored;
+    for (std::size_t at = start + 1; at < input.size(); ++at)
+        if (cutAt(at, ignored).result == SimCutResult::Request)
+            return at;
+    return 0;
+}
+
+void SimController::Impl::serve(const SimRequest &request, std::vector<SimReply> &replies)
+{
+    ++counters.requests;
+    if (request.station != SimNoStation && request.station == deadStation) {
+        ++counters.deadStation;
+        return;
+    }
+    std::vector<std::int32_t> values;
+    if (request.isWrite)
+        writeValues(request);
+    else
+        values = readValues(request);
+    auto reply = faults.deliver(variant.buildReply(request, values), counters);
+    if (reply)
+        replies.push_back(std::move(*reply));
+}
+
+// Element addresses wrap at 32 bits, as the address field does.
+std::vector<std::int32_t> SimController::Impl::readValues(const SimRequest &request)
+{
+    std::vector<std::int32_t> values;
+    values.reserve(request.count);
+    for (std::uint32_t j = 0; j < request.count; ++j) {
+        const std::uint32_t address = request.address + j;
+        const std::int32_t stored = registers.value(request.station, request.space, address);
+        values.push_back(live.shown(request, address, stored, counters.requests));
+    }
+    return values;
+}
+
+void SimController::Impl::writeValues(const SimRequest &request)
+{
+    std::uint32_t address = request.address;
+    for (std::int32_t value : request.values)
+        registers.setValue(request.station, request.space, address++, value);
+    ++counters.writes;
+}
+
+void SimController::Impl::noteDroppedBytes()
+{
+    if (!resynchronising)
+        ++counters.malformed;
+    resynchronising = true;
+}
+
+SimController::SimController(const SimOptions &options) : impl_(std::make_unique<Impl>(options)) {}
+
+SimController::~SimController() = default;
+SimController::SimController(SimController &&) noexcept = default;
+SimController &SimController::operator=(SimController &&) noexcept = default;
+
+std::vector<SimReply> SimController::receive(const std::uint8_t *bytes, std::size_t size)
+{
+    Impl &d = *impl_;
+    d.input.insert(d.input.end(), bytes, bytes + size);
+    std::vector<SimReply> replies;
+    std::size_t start = 0;
+    while (start < d.input.size()) {
+        SimRequest request;
+        const SimCut cut = d.cutAt(start, request);
+        if (cut.result == SimCutResult::NeedMore) {
+            const std::size_t next = d.resynchronising ? d.nextWholeRequest(start) : 0;
+            if (next == 0)
+                break;
+            start = next;
+            continue;
+        }
+        if (cut.result == SimCutResult::Malformed) {
+            d.noteDroppedBytes();
+            ++start;
+            continue;
+        }
+        d.resynchronising = false;
+        start += cut.length;
+        d.serve(request, replies);
+    }
+    d.input.erase(d.input.begin(), d.input.begin() + static_cast<std::ptrdiff_t>(start));
+    return replies;
+}
+
+void SimController::resetInput()
+{
+    if (!impl_->input.empty())
+        impl_->noteDroppedBytes();
+    impl_->input.clear();
+}
+
+const SimCounters &SimController::counters() const
+{
+    return impl_->counters;
+}

@@ -1,0 +1,84 @@
+#ifndef JETTER_SIM_SIMULATED_CONTROLLER_H
+#define JETTER_SIM_SIMULATED_CONTROLLER_H
+
+// A simulated controller for tests and demonstrations without hardware. It takes request bytes
+// in any chunking, keeps registers that start at 0, applies writes and hands back the replies
+// to send, optionally with faults injected.
+//
+//   link bytes --receive()--> cut into frames --> registers --> reply --> faults --> SimReply
+//
+// It speaks one wire variant at a time: the first byte of a frame cannot tell them apart (a
+// length byte may be 0xDA). The frame layouts are drawn in delimited_frames.cpp and
+// length_prefixed_frames.cpp, the live registers in live_values.h.
+//
+// Not thread-safe: one link thread drives an instance.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+enum class SimFraming { Delimited, LengthPrefixed };
+
+// Every percentage is from 0 (never) to 100 (every reply); each reply meets the faults in the
+// order drop, short, garbage, and at most one of them.
+struct SimFaults {
+    double dropPercent = 0;    // reply not sent
+    double shortPercent = 0;   // reply cut short: 1 to n - 1 of its n bytes (none of 1 byte)
+    double garbagePercent = 0; // random bytes of a wrong length instead of the reply
+    int delayMs = 0;           // every reply is sent this late
+    int deadStation = -1;      // length-prefixed: requests to this station get no reply
+    std::uint64_t seed = 1;    // all random choices come from this seed
+};
+
+struct SimOptions {
+    SimFraming framing = SimFraming::Delimited;
+    SimFaults faults;
+    bool liveValues = false; // a counter register and a toggling bit change by themselves
+};
+
+struct SimCounters {
+    std::uint64_t requests = 0;    // well-formed request frames, dead station included
+    std::uint64_t replies = 0;     // replies handed out as built
+    std::uint64_t malformed = 0;   // stretches of bytes dropped between good frames
+    std::uint64_t dropped = 0;     // replies withheld by --drop
+    std::uint64_t shortened = 0;   // replies cut short
+    std::uint64_t garbled = 0;     // replies replaced by garbage
+    std::uint64_t deadStation = 0; // requests to the dead station, left unanswered
+    std::uint64_t writes = 0;      // write requests applied to the registers
+};
+
+struct SimReply {
+    std::vector<std::uint8_t> bytes;
+    int delayMs = 0; // how long to wait before sending
+};
+
+class SimController {
+public:
+    explicit SimController(const SimOptions &options);
+    ~SimController();
+    SimController(SimController &&) noexcept;
+    SimController &operator=(SimController &&) noexcept;
+    SimController(const SimController &) = delete;
+    SimController &operator=(const SimController &) = delete;
+
+    // Bytes from the link, in any chunking; returns the replies to send, in order. Frames are
+    // cut by each command's fixed length (delimited) or the length byte (length-prefixed),
+    // never at a 0xDB. A malformed request (bad start or end byte, unknown command or data type,
+    // bad checksum) gets no reply and is counted; the parser resynchronises by dropping one
+    // byte at a time, and a run of dropped bytes counts once. While it drops bytes it does not
+    // wait for a frame that a junk byte claims if a complete request has arrived behind it.
+    std::vector<SimReply> receive(const std::uint8_t *bytes, std::size_t size);
+
+    // Forget a partly received frame (the host does this after a timeout); a frame forgotten
+    // counts as malformed.
+    void resetInput();
+
+    const SimCounters &counters() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+#endif

@@ -1,0 +1,16 @@
+#ifndef JETTER_SIM_TCP_SERVER_H
+#define JETTER_SIM_TCP_SERVER_H
+
+// jetter-sim on TCP: listens on commandLine's address, prints "listening HOST:PORT" as the
+// first line of standard output (with the port the system picked for port 0), and serves one
+// client at a time; the next is accepted after a disconnect. The registers outlive clients.
+
+#include "sim/command_line.h"
+#include "sim/simulated_controller.h"
+#include "sim/stop_signal.h"
+
+// Returns the exit status: 0 after a stop signal, 1 when the link could not be set up.
+int runTcpServer(const SimCommandLine &commandLine, SimController &controller,
+                 const SimStopSignal &stop);
+
+#endif

@@ -1,0 +1,217 @@
+// jetter-sim as a process: it tells where it listens, serves TCP clients one after another and
+// a raw pseudo-terminal, sends each reply after its delay, stops cleanly on SIGINT and SIGTERM
+// with its counters on standard error, and refuses bad options with exit status 2.
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/sim/sim_process.h"
+#include "tests/sim/sim_wire.h"
+
+namespace {
+constexpr int kStartMs = 10000;
+constexpr int kReplyMs = 5000;
+
+// The port of a "listening 127.0.0.1:PORT" line, 0 if the line is not one.
+int listeningPort(const std::string &line)
+{
+    const std::string prefix = "listening 127.0.0.1:";
+    const std::string port = line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : "";
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != port.npos)
+        return 0;
+    return std::stoi(port);
+}
+
+int connectTo(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Sends request and returns the hex of the next replyLength bytes (fewer after kReplyMs).
+std::string ask(int fd, const std::string &request, std::size_t replyLength)
+{
+    const Bytes bytes = bytesOf(request);
+    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        return "(write failed)";
+    return hexOf(readFor(fd, replyLength, kReplyMs));
+}
+
+class SimProgram : public ::testing::Test {
+protected:
+    // Starts jetter-sim on a free loopback port and connects to it.
+    int startTcp(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.end(), {"--listen", "127.0.0.1:0"});
+        process = std::make_unique<SimProcess>(arguments);
+        const std::string line = process->readLine(kStartMs);
+        port = listeningPort(line);
+        EXPECT_NE(port, 0) << "first line: '" << line << "'";
+        return port == 0 ? -1 : connectTo(port);
+    }
+
+    int stopAndWait(int signal)
+    {
+        process->sendSignal(signal);
+        return process->waitForExit(kStartMs);
+    }
+
+    std::unique_ptr<SimProcess> process;
+    int port = 0;
+};
+} // namespace
+
+TEST_F(SimProgram, ServesTcpClientsOneAtATimeAndStopsOnSigterm)
+{
+    const int first = startTcp({});
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(ask(first, "DA 4C 01 2C 53 DB", 4), "DA 4C 26 DB");
+
+    // The second client waits while the first is connected, and is served once it leaves.
+    const int second = connectTo(port);
+    ASSERT_GE(second, 0);
+    const Bytes request = bytesOf("DA 4B 01 2C 52 DB");
+    ASSERT_EQ(write(second, request.data(), request.size()), 6);
+    EXPECT_TRUE(readFor(second, 1, 300).empty()) << "nothing while the first is served";
+    EXPECT_EQ(ask(first, "DA 47 00 D1 F2 DB", 4), "DA 47 00 DB");
+    close(first);
+    EXPECT_EQ(hexOf(readFor(second, 4, kReplyMs)), "DA 4B 01 DB")
+        << "the register outlives a client";
+    close(second);
+
+    EXPECT_EQ(stopAndWait(SIGTERM), 0);
+    EXPECT_NE(process->errorOutput().find("requests 3 replies 3 malformed 0 dropped 0 shortened 0 "
+                                          "garbled 0 dead-station 0 writes 1"),
+              std::string::npos);
+}
+
+TEST_F(SimProgram, StopsOnSigintWhileAClientIsConnected)
+{
+    const int client = startTcp({"--framing", "length-prefixed"});
+    ASSERT_GE(client, 0);
+    EXPECT_EQ(ask(client, hexOf(lengthPrefixedFrame(5, 2, 300, 1)), 6), "06 00 00 05 02 0D");
+    EXPECT_EQ(stopAndWait(SIGINT), 0);
+    EXPECT_NE(process->errorOutput().find("requests 1 replies 1"), std::string::npos);
+    close(client);
+}
+
+TEST_F(SimProgram, SendsEachReplyAfterTheDelay)
+{
+    const int client = startTcp({"--delay", "400"});
+    ASSERT_GE(client, 0);
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(ask(client, "DA 47 00 D1 F2 DB", 4), "DA 47 00 DB");
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(400));
+    close(client);
+}
+
+TEST_F(SimProgram, AStopCutsALongDelayShort)
+{
+    const int client = startTcp({"--delay", "60000"});
+    ASSERT_GE(client, 0);
+    const Bytes request = bytesOf("DA 47 00 D1 F2 DB");
+    ASSERT_EQ(write(client, request.data(), request.size()), 6);
+    EXPECT_TRUE(readFor(client, 1, 200).empty());
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(stopAndWait(SIGTERM), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
+    close(client);
+}
+
+TEST_F(SimProgram, ForgetsAPartFrameAfterASecondOfSilence)
+{
+    const int client = startTcp({});
+    ASSERT_GE(client, 0);
+    EXPECT_EQ(ask(client, "DA 7E 01 00", 1), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(ask(client, "DA 47 00 D1 F2 DB", 4), "DA 47 00 DB");
+    EXPECT_EQ(stopAndWait(SIGTERM), 0);
+    EXPECT_NE(process->errorOutput().find("requests 1 replies 1 malformed 1"), std::string::npos);
+    close(client);
+}
+
+TEST_F(SimProgram, ServesARawPseudoTerminalAcrossReopens)
+{
+    process = std::make_unique<SimProcess>(std::vector<std::string>{"--pty"});
+    const std::string line = process->readLine(kStartMs);
+    ASSERT_EQ(line.rfind("pty /dev/", 0), 0u) << line;
+    const std::string device = line.substr(4);
+
+    // CR, LF, XON and XOFF in address and value: a tty that is not raw would alter them.
+    for (int round = 0; round < 2; ++round) {
+        const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << device;
+        EXPECT_EQ(ask(fd, "DA 7F 01 00 0D 0A 11 13 0A 0D 0A 11 13 95 DB", 4), "DA 7F 59 DB");
+        EXPECT_EQ(ask(fd, "DA 7E 01 00 0D 0A 11 13 94 DB", 9), "DA 7E 01 0D 0A 11 13 94 DB");
+        close(fd);
+    }
+    EXPECT_EQ(stopAndWait(SIGTERM), 0);
+    EXPECT_NE(process->errorOutput().find("requests 4 replies 4"), std::string::npos);
+}
+
+TEST(SimProgramOptions, HelpListsTheOptions)
+{
+    SimProcess process({"--help"});
+    EXPECT_EQ(process.waitForExit(kStartMs), 0);
+    const std::string usage = process.remainingOutput();
+    for (const char *option : {"--framing", "--listen", "--pty", "--drop", "--short", "--garbage",
+                               "--delay", "--dead-station", "--seed", "--live", "--station"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+namespace {
+struct BadOptions {
+    std::vector<std::string> arguments;
+    const char *named; // what the message must name
+};
+
+std::ostream &operator<<(std::ostream &out, const BadOptions &c)
+{
+    for (const std::string &argument : c.arguments)
+        out << argument << ' ';
+    return out;
+}
+
+class SimProgramBadOptions : public ::testing::TestWithParam<BadOptions> {};
+} // namespace
+
+TEST_P(SimProgramBadOptions, ExitWithStatus2AndNameTheOption)
+{
+    SimProcess process(GetParam().arguments);
+    ASSERT_TRUE(process.started());
+    EXPECT_EQ(process.waitForExit(kStartMs), 2);
+    EXPECT_EQ(process.remainingOutput(), "") << "nothing may look like a listening line";
+    EXPECT_NE(process.errorOutput().find(GetParam().named), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimProgramBadOptions,
+    ::testing::Values(
+        BadOptions{{"--bogus"}, "--bogus"}, BadOptions{{"listen"}, "listen"},
+        BadOptions{{"--drop", "150"}, "--drop"}, BadOptions{{"--short", "-1"}, "--short"},
+        BadOptions{{"--garbage", "ten"}, "--garbage"}, BadOptions{{"--drop"}, "--drop"},
+        BadOptions{{"--delay", "-5"}, "--delay"}, BadOptions{{"--delay=2.5"}, "--delay"},
+        BadOptions{{"--seed", "-3"}, "--seed"}, BadOptions{{"--framing", "serial"}, "--framing"},
+        BadOptions{{"--listen", "127.0.0.1:70000"}, "--listen"},
+        BadOptions{{"--listen", "127.0.0.1"}, "--listen"},
+        BadOptions{{"--station", "256"}, "--station"},
+        BadOptions{{"--dead-station", "3"}, "--dead-station"},
+        BadOptions{{"--framing", "length-prefixed", "--station", "1"}, "--station"},
+        BadOptions{{"--live=yes"}, "--live"},
+        BadOptions{{"--pty", "--listen", "127.0.0.1:0"}, "--pty"}));
