@@ -1,0 +1,61 @@
+#ifndef JETTER_HOST_HOST_OPTIONS_H
+#define JETTER_HOST_HOST_OPTIONS_H
+
+// The command line of jetter-host, read into one record. Nothing here touches the driver or
+// a link; a wrong option is a message for the user and exit status 2.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+#include "serial_link.h"
+#include "sim/simulated_controller.h"
+#include "wire_framing.h"
+
+enum class LinkKind { InProcess, Tcp, Serial };
+
+// The ComInfo fields the user chooses.
+struct DriverSettings {
+    std::int32_t station = 1;
+    std::int32_t retryLimit = 2;
+    bool perVariableStation = false;
+    WireFraming framing = WireFraming::Delimited;
+    std::int32_t checkCode = 0;
+    std::int32_t setRegisterMode = 2;
+    std::int32_t callbackTag = 0;
+};
+
+struct HostOptions {
+    QString driverPath; // empty: the libjetter.so beside the program
+    QStringList tagFiles;
+    QStringList tagOptions;
+    QStringList writes;
+    QStringList onceReads;
+    std::optional<int> cycles; // none: until interrupted
+    int timeoutMs = 250;
+    int gapMs = 10;
+    bool trace = false;
+    QString traceFile; // empty: standard error
+    bool json = false;
+    LinkKind link = LinkKind::InProcess;
+    QString tcpHost;
+    std::uint16_t tcpPort = 0;
+    SerialSettings serial;
+    DriverSettings driver;
+    SimOptions simulator; // the in-process controller; its framing follows driver.framing
+    bool help = false;
+};
+
+struct ParsedOptions {
+    HostOptions options;
+    QString error; // a usage error, or empty
+};
+
+// `arguments` without the program name.
+ParsedOptions parseHostOptions(const QStringList &arguments);
+
+QString usageText();
+
+#endif

@@ -1,0 +1,80 @@
+#include "start_requests.h"
+
+#include "byte_forms.h"
+
+namespace {
+// setRegisterMode 2 makes SetRegisterData queue writes for the controller.
+constexpr std::int32_t kWriteToController = 2;
+
+std::int32_t stationOf(const ComInfo &settings, const VariableTarget &target)
+{
+    return target.station.value_or(settings.defaultStation);
+}
+
+// The station the driver gives a request it prepares.
+std::int32_t effectiveStation(const ComInfo &settings, const VariableTarget &target)
+{
+    return settings.perVariableStation != 0 ? stationOf(settings, target) : settings.defaultStation;
+}
+
+WireFraming framingOf(const ComInfo &settings)
+{
+    return settings.framing == 0 ? WireFraming::Delimited : WireFraming::LengthPrefixed;
+}
+} // namespace
+
+void queueWrites(const DriverApi &api, const ComInfo &settings,
+                 const std::vector<WriteRequest> &writes, PendingWork &work, HostReport &report)
+{
+    const bool toController = settings.setRegisterMode == kWriteToController;
+    std::int32_t listSize = 0;
+    for (const WriteRequest &write : writes) {
+        const WritePlan plan = planWrite(framingOf(settings), write.target, write.values);
+        WriteRoute route = !toController            ? WriteRoute::ImageOnly
+                           : plan.reachesController ? WriteRoute::Queued
+                                                    : WriteRoute::NoFrame;
+        int added = 0;
+        for (const RegisterWriteCall &call : plan.calls) {
+            const std::int32_t result = api.SetRegisterData(
+                write.target.label, write.target.dataType, call.addressText,
+                stationOf(settings, write.target), call.data, call.count, 0, kWriteSubId);
+            if (result == 0) {
+                route = WriteRoute::Refused;
+                continue;
+            }
+            if (toController) {
+                added += result - listSize;
+                listSize = result;
+            }
+        }
+        // Entries without a frame leave the list unsent, with no result to wait for.
+        if (toController && plan.reachesController)
+            work.addWrites(effectiveStation(settings, write.target), added);
+        report.writeHandedOver(write, route, toController ? plan.note : QString());
+    }
+}
+
+bool queueOnceReads(const DriverApi &api, const ComInfo &settings,
+                    const std::vector<VariableTarget> &reads, PendingWork &work, QString &error)
+{
+    std::int32_t hostSubId = 0;
+    for (const VariableTarget &target : reads) {
+        VarInfo var;
+        var.hostSubId = hostSubId;
+        var.framing = settings.framing;
+        var.checkCode = settings.checkCode;
+        var.name = target.label;
+        var.addressText = target.addressText;
+        var.dataType = target.dataType;
+        var.station = stationOf(settings, target);
+        var.count = target.count;
+        // Mode 0: the driver prepares the record (address from its text, station, parameters).
+        if (api.AddListOnceReadVar(&var, 0) == 0) {
+            error = QStringLiteral("the driver refused the once-read %1").arg(target.label);
+            return false;
+        }
+        work.addOnceRead({target, var.station, hostSubId});
+        ++hostSubId;
+    }
+    return true;
+}

@@ -1,0 +1,141 @@
+#include "host_program.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace {
+constexpr std::chrono::seconds kStartTimeout(10);
+
+SimProgram startSim(const std::vector<std::string> &options, const std::string &prefix)
+{
+    SimProgram sim;
+    sim.process = std::make_unique<ChildProcess>(JETTER_SIM_PATH, options);
+    const std::optional<std::string> line =
+        sim.process->readLineStartingWith(prefix, kStartTimeout);
+    if (!line) {
+        ADD_FAILURE() << "jetter-sim printed no '" << prefix
+                      << "' line; stderr: " << sim.process->errors();
+        return sim;
+    }
+    sim.address = line->substr(prefix.size());
+    return sim;
+}
+} // namespace
+
+QJsonObject parseJsonLine(const std::string &line)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+}
+
+bool containsMatch(const std::string &text, const char *pattern)
+{
+    return QRegularExpression(QString::fromLatin1(pattern))
+        .match(QString::fromStdString(text))
+        .hasMatch();
+}
+
+int capturedNumber(const std::string &text, const char *pattern)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(QString::fromLatin1(pattern)).match(QString::fromStdString(text));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+std::vector<QJsonObject> HostResult::events() const
+{
+    std::vector<QJsonObject> parsed;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.front() == '{')
+            parsed.push_back(parseJsonLine(line));
+    }
+    return parsed;
+}
+
+std::vector<QJsonObject> HostResult::eventsOf(const char *kind) const
+{
+    std::vector<QJsonObject> matching;
+    for (const QJsonObject &event : events()) {
+        if (event.value(QLatin1String("event")).toString() == QLatin1String(kind))
+            matching.push_back(event);
+    }
+    return matching;
+}
+
+QJsonObject HostResult::lastCycleValues() const
+{
+    const std::vector<QJsonObject> cycles = eventsOf("cycle");
+    return cycles.empty() ? QJsonObject() : cycles.back().value(QLatin1String("values")).toObject();
+}
+
+QJsonObject HostResult::summary() const
+{
+    const std::vector<QJsonObject> summaries = eventsOf("summary");
+    return summaries.empty() ? QJsonObject() : summaries.back();
+}
+
+HostResult runHost(const std::vector<std::string> &arguments, std::chrono::milliseconds timeout)
+{
+    const auto start = std::chrono::steady_clock::now();
+    ChildProcess host(JETTER_HOST_PATH, arguments);
+    HostResult result;
+    const std::optional<int> status = host.wait(timeout);
+    result.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.cpuSeconds = host.cpuSeconds();
+    result.out = host.output();
+    result.err = host.errors();
+    if (!status)
+        ADD_FAILURE() << "jetter-host did not finish in time; stderr: " << result.err;
+    // In the sanitizer build a finding ends the program with a status a test might expect.
+    for (const char *finding : {"Sanitizer", "runtime error:"}) {
+        if (result.err.find(finding) != std::string::npos)
+            ADD_FAILURE() << "jetter-host: " << result.err;
+    }
+    result.exitStatus = status.value_or(-1);
+    return result;
+}
+
+std::unique_ptr<ChildProcess> startHost(const std::vector<std::string> &arguments)
+{
+    return std::make_unique<ChildProcess>(JETTER_HOST_PATH, arguments);
+}
+
+SimProgram startSimOnTcp(const std::vector<std::string> &options, const std::string &listen)
+{
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"--listen", listen});
+    return startSim(arguments, "listening ");
+}
+
+SimProgram startSimOnPty(const std::vector<std::string> &options)
+{
+    std::vector<std::string> arguments = options;
+    arguments.push_back("--pty");
+    return startSim(arguments, "pty ");
+}
+
+TemporaryFile::TemporaryFile(const std::string &contents)
+{
+    char pattern[] = "/tmp/jetter-e2e-XXXXXX";
+    const int fd = mkstemp(pattern);
+    if (fd >= 0)
+        close(fd);
+    path_ = pattern;
+    std::ofstream(path_) << contents;
+}
+
+TemporaryFile::~TemporaryFile()
+{
+    std::remove(path_.c_str());
+}

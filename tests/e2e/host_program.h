@@ -1,0 +1,69 @@
+#ifndef JETTER_TESTS_E2E_HOST_PROGRAM_H
+#define JETTER_TESTS_E2E_HOST_PROGRAM_H
+
+// Runs the real programs as a user does: jetter-host (which loads the built libjetter.so
+// beside it) and jetter-sim. Most runs ask the host for --json and read its events.
+
+#include <QJsonObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+
+struct HostResult {
+    int exitStatus = -1;
+    std::string out;
+    std::string err;
+    double cpuSeconds = 0;
+    double wallSeconds = 0;
+
+    // The JSON events on standard output, in order.
+    std::vector<QJsonObject> events() const;
+    std::vector<QJsonObject> eventsOf(const char *kind) const;
+    QJsonObject lastCycleValues() const;
+    QJsonObject summary() const;
+};
+
+// Runs jetter-host with the arguments; a run longer than `timeout` fails the test.
+HostResult runHost(const std::vector<std::string> &arguments,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+std::unique_ptr<ChildProcess> startHost(const std::vector<std::string> &arguments);
+
+// jetter-sim started on loopback TCP (port chosen by the system) or a pseudo-terminal, with
+// the address it printed first.
+struct SimProgram {
+    std::unique_ptr<ChildProcess> process;
+    std::string address; // "127.0.0.1:PORT" or "/dev/pts/N"
+};
+
+SimProgram startSimOnTcp(const std::vector<std::string> &options, const std::string &listen);
+SimProgram startSimOnPty(const std::vector<std::string> &options);
+
+// A file that lives as long as the object, for tag files.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string &contents);
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    const std::string &path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+QJsonObject parseJsonLine(const std::string &line);
+
+// Whether `text` holds a match of the regular expression `pattern`.
+bool containsMatch(const std::string &text, const char *pattern);
+
+// The first number captured by `pattern` in `text`, or -1.
+int capturedNumber(const std::string &text, const char *pattern);
+
+#endif
