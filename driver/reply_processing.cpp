@@ -72,7 +72,6 @@ VarInfo *processReply(Jetter &driver, const QByteArray &reply, std::int32_t leng
         checkReply(driver, *head, reply, length, readField(settings->checkCode),
                    readField(settings->receivedReplies));
     const std::int32_t code = resultCode(checked.kind, head->var.hostId);
-    head = nullptr; // erased below
 
     ScopedLock lock(driver.listMutex);
     const bool finished = isGoodReply(checked.kind)

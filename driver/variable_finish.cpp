@@ -1,7 +1,5 @@
 #include "driver/variable_finish.h"
 
-#include <functional>
-
 #include "driver/com_info_fields.h"
 #include "lists/var_list.h"
 
@@ -33,8 +31,9 @@ void reportGivenUp(const Jetter &driver, const ComInfo &settings, const VarInfo 
         reportOnceRead(driver, settings, entry, kGivenUp);
 }
 
-void purgeStation(QList<VarInfo *> &list, std::int32_t station,
-                  const std::function<void(const VarInfo &)> &removed)
+// Removes every entry of `station`, front to back, telling `removed` of each first.
+template <typename Removed>
+void purgeStation(QList<VarInfo *> &list, std::int32_t station, Removed removed)
 {
     for (int i = 0; i < list.size();) {
         if (list.at(i)->station != station) {
