@@ -2,22 +2,44 @@
 // a raw pseudo-terminal, sends each reply after its delay, stops cleanly on SIGINT and SIGTERM
 // with its counters on standard error, and refuses bad options with exit status 2.
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "tests/sim/sim_process.h"
+#include "common/child_process.h"
 #include "tests/sim/sim_wire.h"
 
 namespace {
-constexpr int kStartMs = 10000;
+// Reads until `size` bytes arrived or `timeoutMs` ran out; returns what arrived.
+std::vector<std::uint8_t> readFor(int fd, std::size_t size, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::vector<std::uint8_t> bytes;
+    while (bytes.size() < size) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd waiting = {fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) <= 0)
+            break;
+        std::uint8_t buffer[256];
+        const ssize_t n = read(fd, buffer, std::min(sizeof buffer, size - bytes.size()));
+        if (n <= 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    return bytes;
+}
+
+constexpr std::chrono::milliseconds kStart{10000};
 constexpr int kReplyMs = 5000;
 
 // The port of a "listening 127.0.0.1:PORT" line, 0 if the line is not one.
@@ -59,8 +81,8 @@ protected:
     int startTcp(std::vector<std::string> arguments)
     {
         arguments.insert(arguments.end(), {"--listen", "127.0.0.1:0"});
-        process = std::make_unique<SimProcess>(arguments);
-        const std::string line = process->readLine(kStartMs);
+        process = std::make_unique<ChildProcess>(JETTER_SIM_PROGRAM, arguments);
+        const std::string line = process->readLine(kStart).value_or("");
         port = listeningPort(line);
         EXPECT_NE(port, 0) << "first line: '" << line << "'";
         return port == 0 ? -1 : connectTo(port);
@@ -68,11 +90,11 @@ protected:
 
     int stopAndWait(int signal)
     {
-        process->sendSignal(signal);
-        return process->waitForExit(kStartMs);
+        process->signal(signal);
+        return process->wait(kStart).value_or(-1);
     }
 
-    std::unique_ptr<SimProcess> process;
+    std::unique_ptr<ChildProcess> process;
     int port = 0;
 };
 } // namespace
@@ -96,8 +118,8 @@ TEST_F(SimProgram, ServesTcpClientsOneAtATimeAndStopsOnSigterm)
     close(second);
 
     EXPECT_EQ(stopAndWait(SIGTERM), 0);
-    EXPECT_NE(process->errorOutput().find("requests 3 replies 3 malformed 0 dropped 0 shortened 0 "
-                                          "garbled 0 dead-station 0 writes 1"),
+    EXPECT_NE(process->errors().find("requests 3 replies 3 malformed 0 dropped 0 shortened 0 "
+                                     "garbled 0 dead-station 0 writes 1"),
               std::string::npos);
 }
 
@@ -107,7 +129,7 @@ TEST_F(SimProgram, StopsOnSigintWhileAClientIsConnected)
     ASSERT_GE(client, 0);
     EXPECT_EQ(ask(client, hexOf(lengthPrefixedFrame(5, 2, 300, 1)), 6), "06 00 00 05 02 0D");
     EXPECT_EQ(stopAndWait(SIGINT), 0);
-    EXPECT_NE(process->errorOutput().find("requests 1 replies 1"), std::string::npos);
+    EXPECT_NE(process->errors().find("requests 1 replies 1"), std::string::npos);
     close(client);
 }
 
@@ -142,14 +164,14 @@ TEST_F(SimProgram, ForgetsAPartFrameAfterASecondOfSilence)
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(ask(client, "DA 47 00 D1 F2 DB", 4), "DA 47 00 DB");
     EXPECT_EQ(stopAndWait(SIGTERM), 0);
-    EXPECT_NE(process->errorOutput().find("requests 1 replies 1 malformed 1"), std::string::npos);
+    EXPECT_NE(process->errors().find("requests 1 replies 1 malformed 1"), std::string::npos);
     close(client);
 }
 
 TEST_F(SimProgram, ServesARawPseudoTerminalAcrossReopens)
 {
-    process = std::make_unique<SimProcess>(std::vector<std::string>{"--pty"});
-    const std::string line = process->readLine(kStartMs);
+    process = std::make_unique<ChildProcess>(JETTER_SIM_PROGRAM, std::vector<std::string>{"--pty"});
+    const std::string line = process->readLine(kStart).value_or("");
     ASSERT_EQ(line.rfind("pty /dev/", 0), 0u) << line;
     const std::string device = line.substr(4);
 
@@ -162,14 +184,14 @@ TEST_F(SimProgram, ServesARawPseudoTerminalAcrossReopens)
         close(fd);
     }
     EXPECT_EQ(stopAndWait(SIGTERM), 0);
-    EXPECT_NE(process->errorOutput().find("requests 4 replies 4"), std::string::npos);
+    EXPECT_NE(process->errors().find("requests 4 replies 4"), std::string::npos);
 }
 
 TEST(SimProgramOptions, HelpListsTheOptions)
 {
-    SimProcess process({"--help"});
-    EXPECT_EQ(process.waitForExit(kStartMs), 0);
-    const std::string usage = process.remainingOutput();
+    ChildProcess process(JETTER_SIM_PROGRAM, {"--help"});
+    EXPECT_EQ(process.wait(kStart).value_or(-1), 0);
+    const std::string usage = process.output();
     for (const char *option : {"--framing", "--listen", "--pty", "--drop", "--short", "--garbage",
                                "--delay", "--dead-station", "--seed", "--live", "--station"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
@@ -193,11 +215,11 @@ class SimProgramBadOptions : public ::testing::TestWithParam<BadOptions> {};
 
 TEST_P(SimProgramBadOptions, ExitWithStatus2AndNameTheOption)
 {
-    SimProcess process(GetParam().arguments);
+    ChildProcess process(JETTER_SIM_PROGRAM, GetParam().arguments);
     ASSERT_TRUE(process.started());
-    EXPECT_EQ(process.waitForExit(kStartMs), 2);
-    EXPECT_EQ(process.remainingOutput(), "") << "nothing may look like a listening line";
-    EXPECT_NE(process.errorOutput().find(GetParam().named), std::string::npos);
+    EXPECT_EQ(process.wait(kStart).value_or(-1), 2);
+    EXPECT_EQ(process.output(), "") << "nothing may look like a listening line";
+    EXPECT_NE(process.errors().find(GetParam().named), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,5 @@
-#ifndef JETTER_TESTS_E2E_CHILD_PROCESS_H
-#define JETTER_TESTS_E2E_CHILD_PROCESS_H
+#ifndef JETTER_TESTS_CHILD_PROCESS_H
+#define JETTER_TESTS_CHILD_PROCESS_H
 
 // A program started by a test, with its standard output and error read through pipes. Every
 // wait is bounded, and a child still running when its object goes is killed, so a hanging
