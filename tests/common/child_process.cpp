@@ -1,5 +1,7 @@
 #include "common/child_process.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
 
@@ -36,6 +38,7 @@ bool readInto(int &fd, std::string &into)
 } // namespace
 
 ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &arguments)
+    : program_(program)
 {
     int outPipe[2];
     int errPipe[2];
@@ -71,9 +74,11 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
 
 ChildProcess::~ChildProcess()
 {
+    // Asked to stop, a program exits normally, so the sanitizer build's leak check runs in it;
+    // wait() kills it when it does not.
     if (pid_ > 0 && !status_) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        kill(pid_, SIGTERM);
+        wait(std::chrono::seconds(5));
     }
     if (outFd_ >= 0)
         close(outFd_);
@@ -153,5 +158,10 @@ std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout)
     cpuSeconds_ = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // In the sanitizer build a finding ends the program with a status a test might expect.
+    for (const char *finding : {"Sanitizer", "runtime error:"}) {
+        if (err_.find(finding) != std::string::npos)
+            ADD_FAILURE() << program_ << ": " << err_;
+    }
     return status_;
 }

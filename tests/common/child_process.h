@@ -44,6 +44,7 @@ private:
     // Reads what is there, waiting at most until the deadline; false when nothing is left.
     bool pump(std::chrono::steady_clock::time_point deadline);
 
+    std::string program_;
     int pid_ = -1;
     int outFd_ = -1;
     int errFd_ = -1;

@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <thread>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "case_names.h"
 #include "host_program.h"
@@ -132,5 +138,78 @@ TEST(LostConnection, IsReportedAndOpenedAgain)
         reopened = reopened || message.contains(QLatin1String("open again"));
     }
     EXPECT_TRUE(lost && refused && reopened) << result.out;
+}
+// A peer on loopback that answers every request with the first two bytes of a reply and
+// closes the connection, as a gateway does that loses its serial side mid-reply.
+class HalfReplyPeer {
+public:
+    HalfReplyPeer()
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (bind(listener_, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
+            listen(listener_, 4) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &size) != 0) {
+            ADD_FAILURE() << "cannot listen on loopback";
+            return;
+        }
+        address_ = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+        thread_ = std::thread([this] { serve(); });
+    }
+
+    ~HalfReplyPeer()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        close(listener_);
+    }
+
+    const std::string &address() const { return address_; }
+    int connections() const { return connections_; }
+
+private:
+    void serve()
+    {
+        while (!stop_) {
+            pollfd wanted = {listener_, POLLIN, 0};
+            if (poll(&wanted, 1, 50) <= 0)
+                continue;
+            const int connection = accept(listener_, nullptr, nullptr);
+            if (connection < 0)
+                continue;
+            ++connections_;
+            char request[512];
+            pollfd readable = {connection, POLLIN, 0};
+            if (poll(&readable, 1, 2000) > 0 && read(connection, request, sizeof request) > 0)
+                static_cast<void>(write(connection, "\x02\x00", 2));
+            close(connection);
+        }
+    }
+
+    int listener_ = -1;
+    std::string address_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
+
+// Each reply is cut off by the link closing: the host reports the loss, opens the link
+// again for the retry and, once the variable is given up, ends the run with status 1.
+TEST(LostConnection, MidReplyCountsAsAFailedReplyAndTheRunEnds)
+{
+    HalfReplyPeer peer;
+    ASSERT_FALSE(peer.address().empty());
+    const HostResult result = runHost({"--tcp", peer.address(), "--tag", "a:6:1", "--retries",
+                                       "1", "--timeout", "500", "--once", "--json"},
+                                      seconds(20));
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    const QJsonObject summary = result.summary();
+    EXPECT_GE(number(summary, "linkLosses"), 2) << result.out;
+    EXPECT_EQ(summary.value(QLatin1String("givenUp")).toObject().size(), 1) << result.out;
+    EXPECT_GE(peer.connections(), 2);
 }
 } // namespace
