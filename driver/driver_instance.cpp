@@ -1,5 +1,7 @@
 #include "driver/driver_instance.h"
 
+#include <new>
+
 namespace {
 Jetter theDriver;
 }
@@ -7,4 +9,12 @@ Jetter theDriver;
 Jetter &driverInstance()
 {
     return theDriver;
+}
+
+// The constructor sets every member, those a zero-initialised static would hold too, and
+// the destructor and constructor between them reset the per-object exchange state.
+void rebuildDriverInstance()
+{
+    theDriver.~Jetter();
+    new (&theDriver) Jetter;
 }

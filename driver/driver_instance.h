@@ -7,4 +7,9 @@
 // loaded and destroyed when it is unloaded. Every export works on it.
 Jetter &driverInstance();
 
+// Destroys the driver object and builds a new one in its place, as unloading and loading
+// the library again would. No export resets the object, so a harness that links the
+// driver's objects (the fuzzers) starts every run from here. Never exported.
+__attribute__((visibility("hidden"))) void rebuildDriverInstance();
+
 #endif
