@@ -21,6 +21,7 @@ protected:
     // Takes over an open descriptor (closing any earlier one).
     void adopt(int fd);
     void close();
+    int descriptor() const { return fd_; } // -1 when closed
 
 private:
     int fd_ = -1;

@@ -22,6 +22,9 @@ constexpr milliseconds kQuietAfterReply(20);
 constexpr milliseconds kFirstReopenPause(100);
 constexpr milliseconds kLongestReopenPause(5000);
 
+// Room kept in the reply buffer: more than any reply the driver expects.
+constexpr int kReplyRoom = 4096;
+
 // The hostSubId the driver gives the cyclic read entries it builds from the tags.
 constexpr std::int32_t kCyclicSubId = -1;
 
@@ -48,6 +51,12 @@ ExchangeLoop::ExchangeLoop(const DriverApi &api, ComInfo &settings, Link &link,
     : api_(api), settings_(settings), link_(link), tags_(tags), work_(work), report_(report),
       trace_(trace), loop_(loop)
 {
+    for (const HostTag &tag : tags_) {
+        if (!tagIndex_.contains(tag.name))
+            tagIndex_.insert(tag.name, tagIndex_.size());
+    }
+    tagFinished_.assign(static_cast<std::size_t>(tagIndex_.size()), 0);
+    reply_.reserve(kReplyRoom);
 }
 
 ExchangeSummary ExchangeLoop::run()
@@ -92,13 +101,28 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
 
     // The request stays valid until DataCom; what is needed after it is copied now.
     const int expected = request.expectedReplyLength;
-    QByteArray reply;
+    // One buffer for every reply: emptied, it keeps its bytes' room.
+    QByteArray &reply = reply_;
+    reply.resize(0);
     QString error;
     if (trace_ != nullptr)
         trace_->sent(request.frame, labelOf(request.var));
+    for (ExchangeObserver *observer : loop_.observers)
+        observer->sending(request);
     if (link_.send(request.frame, error)) {
         ++summary_.framesSent;
-        const ReadOutcome outcome = receive(expected, reply, error);
+        ReadOutcome outcome = receive(expected, reply, error);
+        // A link that skips the check before a send finds a closure from between the
+        // exchanges only now: as when it is found before the send, the loss is reported,
+        // the link opened again and the frame sent (counted once) on the new one.
+        if (outcome == ReadOutcome::Lost && link_.lostBeforeSend()) {
+            linkLost(error);
+            if (!reopenLink())
+                return false;
+            error.clear();
+            outcome = link_.send(request.frame, error) ? receive(expected, reply, error)
+                                                       : ReadOutcome::Lost;
+        }
         if (outcome == ReadOutcome::Interrupted)
             return false;
         if (outcome == ReadOutcome::Lost)
@@ -113,7 +137,11 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
     const VarInfo *result = api_.DataCom(reply, reply.size());
     if (trace_ != nullptr)
         trace_->replied(reply, expected, result->spare);
+    for (ExchangeObserver *observer : loop_.observers)
+        observer->answered(reply, *result);
     countResult(*result);
+    if (loop_.exchanges && summary_.exchanges >= *loop_.exchanges)
+        stopping_ = true;
     return true;
 }
 
@@ -172,7 +200,13 @@ void ExchangeLoop::countResult(const VarInfo &result)
 
 void ExchangeLoop::noteTagFinished(const VarInfo &result, bool good)
 {
-    tagsFinishedInCycle_.insert(result.name);
+    const auto known = tagIndex_.constFind(result.name);
+    if (known == tagIndex_.constEnd()) {
+        otherNamesFinished_.insert(result.name);
+    } else if (tagFinished_[static_cast<std::size_t>(known.value())] == 0) {
+        tagFinished_[static_cast<std::size_t>(known.value())] = 1;
+        ++tagsFinished_;
+    }
     if (!good)
         failureInCycle_ = true;
 }
@@ -182,7 +216,7 @@ bool ExchangeLoop::cycleEnded()
     if (settings_.cycleDone == 1)
         return true;
     return failureInCycle_ && !tags_.empty() &&
-           static_cast<std::size_t>(tagsFinishedInCycle_.size()) >= tags_.size();
+           tagsFinished_ + static_cast<std::size_t>(otherNamesFinished_.size()) >= tags_.size();
 }
 
 void ExchangeLoop::handleOnceReadReports()
@@ -221,17 +255,24 @@ void ExchangeLoop::checkCycleEnd()
         return;
     // The driver leaves cycleDone at 1; back at 0 it counts towards the next cycle end.
     settings_.cycleDone = 0;
-    tagsFinishedInCycle_.clear();
+    std::fill(tagFinished_.begin(), tagFinished_.end(), 0);
+    tagsFinished_ = 0;
+    if (!otherNamesFinished_.isEmpty())
+        otherNamesFinished_.clear();
     failureInCycle_ = false;
+    for (ExchangeObserver *observer : loop_.observers)
+        observer->cycleEnded();
     const bool counted = cycleBeganIdle_;
     cycleBeganIdle_ = work_.empty();
     if (!counted)
         return;
     ++summary_.cycles;
-    std::vector<TagReading> readings;
-    for (const HostTag &tag : tags_)
-        readings.push_back({&tag, readImage(tag.dataType, tag.addressText, tag.count)});
-    report_.cycleEnded(summary_.cycles, readings);
+    if (loop_.reportCycles) {
+        std::vector<TagReading> readings;
+        for (const HostTag &tag : tags_)
+            readings.push_back({&tag, readImage(tag.dataType, tag.addressText, tag.count)});
+        report_.cycleEnded(summary_.cycles, readings);
+    }
     if (loop_.cycles && summary_.cycles >= *loop_.cycles)
         stopping_ = true;
 }

@@ -18,6 +18,8 @@
 // finished, read or given up, since the last end. A lost link is
 // reported and opened again with a growing pause; SIGINT or SIGTERM ends the loop.
 
+#include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "driver_library.h"
+#include "exchange_observer.h"
 #include "exchange_summary.h"
 #include "frame_trace.h"
 #include "host_report.h"
@@ -36,6 +39,9 @@ struct LoopSettings {
     std::optional<int> cycles; // none: until interrupted
     int timeoutMs = 250;
     int gapMs = 10;
+    std::optional<std::uint64_t> exchanges;    // stop after this many DataCom calls
+    std::vector<ExchangeObserver *> observers; // not owned
+    bool reportCycles = true; // false: cycles are counted, their values not read or shown
 };
 
 class ExchangeLoop {
@@ -72,7 +78,13 @@ private:
     LoopSettings loop_;
     ExchangeSummary summary_;
     bool cycleBeganIdle_ = false;
-    QSet<QString> tagsFinishedInCycle_;
+    // The distinct names of the variables finished since the cycle's end: the tags' names
+    // by their index, found without an allocation, and any other name apart.
+    QHash<QString, int> tagIndex_;
+    std::vector<char> tagFinished_;
+    std::size_t tagsFinished_ = 0;
+    QSet<QString> otherNamesFinished_;
+    QByteArray reply_;
     bool failureInCycle_ = false;
     bool stopping_ = false;
 };

@@ -4,6 +4,7 @@
 // What a run did, counted by the exchange loop and shown when it ends.
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <map>
@@ -22,6 +23,8 @@ struct ExchangeSummary {
     double seconds = 0;
     bool interrupted = false;                            // ended by SIGINT or SIGTERM
     std::vector<std::pair<QString, std::uint64_t>> peer; // the far side's counters, if known
+    std::vector<std::pair<QString, std::uint64_t>> soak; // --soak-check figures
+    QStringList soakMismatches;                          // the first mismatches in words
 
     std::uint64_t givenUpTotal() const;
     double exchangesPerSecond() const;

@@ -174,6 +174,9 @@ const OptionEntry kOptions[] = {
     {"--read-once", "TARGET", Group::Work, "read once at the start and print the value; a tag "
         "name, TYPE:ADDRESS or TYPE:ADDRESS:COUNT", "a tag name or TYPE:ADDRESS",
      appendTo([](HostOptions &o) -> QStringList & { return o.onceReads; })},
+    {"--repeat-work", "N", Group::Work, "hand the writes and once-reads to the driver again every "
+        "N cycles, once it has finished the last ones", "a number from 1 to 1000000",
+     intInto([](HostOptions &o) -> int & { return o.repeatWorkEvery; }, 1, 1000000)},
 
     {"--once", nullptr, Group::Run, "poll one cycle after the writes and once-reads, then stop",
      nullptr,
@@ -184,6 +187,14 @@ const OptionEntry kOptions[] = {
          const std::optional<std::int64_t> n = parseIntegerIn(v, 1, 1000000000);
          if (n)
              p.out.cycles = static_cast<int>(*n);
+         return n.has_value();
+     }},
+    {"--exchanges", "N", Group::Run, "stop after N exchanges (frames answered or timed out)",
+     "a number from 1 to 1000000000000",
+     [](Parse &p, const QString &v) {
+         const std::optional<std::int64_t> n = parseIntegerIn(v, 1, 1000000000000);
+         if (n)
+             p.out.exchanges = static_cast<std::uint64_t>(*n);
          return n.has_value();
      }},
     {"--timeout", "MS", Group::Run, "wait this long for each reply (default 250)",
@@ -199,6 +210,9 @@ const OptionEntry kOptions[] = {
      [](Parse &p, const QString &v) { p.out.trace = true; p.out.traceFile = v; return !v.isEmpty(); }},
     {"--json", nullptr, Group::Output, "JSON lines on standard output instead of the table", nullptr,
      setFlag([](HostOptions &o) -> bool & { return o.json; })},
+    {"--quiet", nullptr, Group::Output, "no values after each cycle, only the other reports and "
+        "the summary (for timing runs)", nullptr,
+     setFlag([](HostOptions &o) -> bool & { return o.quiet; })},
 
     {"--tcp", "HOST:PORT", Group::Link, "a controller behind a serial-to-Ethernet gateway, or "
         "jetter-sim", "HOST:PORT with a port from 1 to 65535", readTcpAddress},
@@ -242,6 +256,11 @@ const OptionEntry kOptions[] = {
     {"--dead-station", "N", Group::Simulator, "length-prefixed: never answer station N",
      "a station from 0 to 255",
      intInto([](HostOptions &o) -> int & { return o.simulator.faults.deadStation; }, 0, kLastStation)},
+    {"--soak-check", nullptr, Group::Simulator, "check every exchange against what the controller "
+        "injected: result codes, retries, give-ups, purges and callbacks; writes and once-reads get "
+        "hostId 0, 1, 2, ...; the summary shows the figures and the resident memory; exit status "
+        "3 on a mismatch (replies must come within --timeout)", nullptr,
+     setFlag([](HostOptions &o) -> bool & { return o.soakCheck; })},
     {"--seed", "N", Group::Simulator, "seed of the faults' random choices (default 1)",
      "an unsigned 64-bit number", readSeed},
 
@@ -313,9 +332,9 @@ QString crossCheck(const Parse &parse)
     if (serialSettings && o.link != LinkKind::Serial)
         return QStringLiteral("--baud, --data-bits, --parity and --stop-bits apply to --serial");
     if (anyGiven(parse, Group::Simulator) && o.link != LinkKind::InProcess)
-        return QStringLiteral("--live, --drop, --short, --garbage, --delay, --dead-station and "
-                              "--seed apply to the built-in simulated controller; give them to "
-                              "jetter-sim on the other end of the link");
+        return QStringLiteral("--live, --drop, --short, --garbage, --delay, --dead-station, "
+                              "--soak-check and --seed apply to the built-in simulated "
+                              "controller; give them to jetter-sim on the other end of the link");
     if (given(parse, "--dead-station") && o.driver.framing == WireFraming::Delimited)
         return QStringLiteral("--dead-station: delimited frames name no station; it needs "
                               "--framing length-prefixed");
@@ -361,6 +380,7 @@ ParsedOptions parseHostOptions(const QStringList &arguments)
             return parsed;
         }
     }
+    parsed.options.simulator.recordServed = parsed.options.soakCheck;
     parsed.options.simulator.framing = parsed.options.driver.framing == WireFraming::Delimited
                                            ? SimFraming::Delimited
                                            : SimFraming::LengthPrefixed;
@@ -408,6 +428,6 @@ QString usageText()
         "  jetter-host --serial /dev/ttyUSB0 --baud 19200 --parity even --tags plant.txt --json\n"
         "\nExit status: 0 when no variable was given up, 1 when one was, 2 for a usage or\n"
         "set-up error (a bad option or tag file, a driver that cannot be loaded, a link that\n"
-        "cannot be opened).\n");
+        "cannot be opened), 3 when --soak-check found a mismatch.\n");
     return text;
 }

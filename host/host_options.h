@@ -33,12 +33,16 @@ struct HostOptions {
     QStringList tagOptions;
     QStringList writes;
     QStringList onceReads;
-    std::optional<int> cycles; // none: until interrupted
+    std::optional<int> cycles;              // none: until interrupted
+    std::optional<std::uint64_t> exchanges; // stop after this many exchanges
+    int repeatWorkEvery = 0; // cycles between batches of the writes and once-reads; 0: once
+    bool soakCheck = false;  // check every exchange against the built-in controller's record
     int timeoutMs = 250;
     int gapMs = 10;
     bool trace = false;
     QString traceFile; // empty: standard error
     bool json = false;
+    bool quiet = false; // no values per cycle, only the summary
     LinkKind link = LinkKind::InProcess;
     QString tcpHost;
     std::uint16_t tcpPort = 0;

@@ -1,15 +1,18 @@
 #include "interruptible_wait.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 int interruptPipe[2] = {-1, -1};
 volatile std::sig_atomic_t interrupted = 0;
+std::atomic<int> blockingDescriptor{-1}; // lock-free, so the handler may read it
 
 extern "C" void onInterrupt(int)
 {
@@ -17,6 +20,9 @@ extern "C" void onInterrupt(int)
     const char byte = 1;
     const int savedErrno = errno;
     [[maybe_unused]] const ssize_t written = write(interruptPipe[1], &byte, 1);
+    const int blocking = blockingDescriptor.load();
+    if (blocking >= 0)
+        shutdown(blocking, SHUT_RDWR);
     errno = savedErrno;
 }
 
@@ -64,6 +70,14 @@ void installInterruptHandlers()
 bool interruptRequested()
 {
     return interrupted != 0;
+}
+
+void shutDownOnInterrupt(int fd)
+{
+    blockingDescriptor.store(fd);
+    // A signal that came before the store found no descriptor to shut down.
+    if (fd >= 0 && interrupted != 0)
+        shutdown(fd, SHUT_RDWR);
 }
 
 WaitOutcome waitReadable(int fd, Clock::time_point deadline)

@@ -18,6 +18,11 @@ void installInterruptHandlers();
 
 bool interruptRequested();
 
+// A descriptor that the host blocks on without polling the pipe (a socket read with a
+// receive timeout): SIGINT or SIGTERM shuts it down, so a blocked call returns at once.
+// -1 names none. The caller clears it before it closes the descriptor.
+void shutDownOnInterrupt(int fd);
+
 // Waits until `fd` can be read (or written), the deadline passes or an interrupt comes.
 WaitOutcome waitReadable(int fd, Clock::time_point deadline);
 WaitOutcome waitWritable(int fd, Clock::time_point deadline);

@@ -153,5 +153,13 @@ void JsonReport::finished(const ExchangeSummary &summary)
                        {QStringLiteral("interrupted"), summary.interrupted}};
     if (!peer.isEmpty())
         object.insert(QStringLiteral("controller"), peer);
+    if (!summary.soak.empty()) {
+        QJsonObject soak;
+        for (const auto &figure : summary.soak)
+            soak.insert(figure.first, count(figure.second));
+        soak.insert(QStringLiteral("mismatchTexts"),
+                    QJsonArray::fromStringList(summary.soakMismatches));
+        object.insert(QStringLiteral("soak"), soak);
+    }
     writeEvent(QStringLiteral("summary"), object);
 }

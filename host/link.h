@@ -47,6 +47,11 @@ public:
     // The last reply was incomplete when the loop gave up waiting for it.
     virtual void replyIncomplete() {}
 
+    // After a readSome that answered Lost: the other side had closed the link before the
+    // last frame was sent, as far as the link can tell (a link that does not look for that
+    // before each send finds it only by the receive after it). The frame reached nobody.
+    virtual bool lostBeforeSend() const { return false; }
+
     // Counters of the far side, where the link can see them, for the summary.
     virtual std::vector<std::pair<QString, std::uint64_t>> peerCounters() const { return {}; }
 };

@@ -21,3 +21,8 @@ std::vector<OnceReadReport> takeOnceReadReports()
 {
     return std::exchange(notedReports(), {});
 }
+
+const std::vector<OnceReadReport> &notedOnceReadReports()
+{
+    return notedReports();
+}

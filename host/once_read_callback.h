@@ -27,4 +27,7 @@ void JETTER_CALL noteOnceReadReport(std::int32_t callbackTag, std::int32_t hostI
 // The reports noted since the last call, oldest first.
 std::vector<OnceReadReport> takeOnceReadReports();
 
+// The same reports, left in place (for the soak checker, which looks before the loop takes).
+const std::vector<OnceReadReport> &notedOnceReadReports();
+
 #endif

@@ -23,6 +23,9 @@ public:
     void replyIncomplete() override;
     std::vector<std::pair<QString, std::uint64_t>> peerCounters() const override;
 
+    // What the controller served since the last call (with SimOptions::recordServed).
+    std::vector<SimServed> takeServed() { return controller_.takeServed(); }
+
 private:
     struct InFlight {
         Clock::time_point arrival;

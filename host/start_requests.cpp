@@ -1,6 +1,9 @@
 #include "start_requests.h"
 
+#include <algorithm>
+
 #include "byte_forms.h"
+#include "data_types.h"
 
 namespace {
 // setRegisterMode 2 makes SetRegisterData queue writes for the controller.
@@ -24,20 +27,23 @@ WireFraming framingOf(const ComInfo &settings)
 } // namespace
 
 void queueWrites(const DriverApi &api, const ComInfo &settings,
-                 const std::vector<WriteRequest> &writes, PendingWork &work, HostReport &report)
+                 const std::vector<WriteRequest> &writes, PendingWork &work, HostReport &report,
+                 const WorkNumbering &numbering)
 {
     const bool toController = settings.setRegisterMode == kWriteToController;
     std::int32_t listSize = 0;
+    std::int32_t hostId = 0;
     for (const WriteRequest &write : writes) {
         const WritePlan plan = planWrite(framingOf(settings), write.target, write.values);
         WriteRoute route = !toController            ? WriteRoute::ImageOnly
                            : plan.reachesController ? WriteRoute::Queued
                                                     : WriteRoute::NoFrame;
+        const std::int32_t id = numbering.numberHostIds ? hostId++ : 0;
         int added = 0;
         for (const RegisterWriteCall &call : plan.calls) {
             const std::int32_t result = api.SetRegisterData(
                 write.target.label, write.target.dataType, call.addressText,
-                stationOf(settings, write.target), call.data, call.count, 0, kWriteSubId);
+                stationOf(settings, write.target), call.data, call.count, id, kWriteSubId);
             if (result == 0) {
                 route = WriteRoute::Refused;
                 continue;
@@ -45,6 +51,20 @@ void queueWrites(const DriverApi &api, const ComInfo &settings,
             if (toController) {
                 added += result - listSize;
                 listSize = result;
+            }
+            if (toController && plan.reachesController && numbering.writeQueued) {
+                // The driver keeps a bit write as one entry an element, a word write as one
+                // entry whose count is in 16-bit halves.
+                const QueuedWrite queued{id, effectiveStation(settings, write.target),
+                                         write.target.dataType, call.addressText.toInt(),
+                                         std::max(1, call.count / 2)};
+                if (isBitType(queued.dataType)) {
+                    for (std::int32_t i = 0; i < call.count; ++i)
+                        numbering.writeQueued({queued.hostId, queued.station, queued.dataType,
+                                               queued.address + i, 1});
+                } else {
+                    numbering.writeQueued(queued);
+                }
             }
         }
         // Entries without a frame leave the list unsent, with no result to wait for.
@@ -55,11 +75,14 @@ void queueWrites(const DriverApi &api, const ComInfo &settings,
 }
 
 bool queueOnceReads(const DriverApi &api, const ComInfo &settings,
-                    const std::vector<VariableTarget> &reads, PendingWork &work, QString &error)
+                    const std::vector<VariableTarget> &reads, PendingWork &work, QString &error,
+                    const WorkNumbering &numbering)
 {
-    std::int32_t hostSubId = 0;
+    std::int32_t hostSubId = numbering.firstHostSubId;
+    std::int32_t hostId = 0;
     for (const VariableTarget &target : reads) {
         VarInfo var;
+        var.hostId = numbering.numberHostIds ? hostId++ : 0;
         var.hostSubId = hostSubId;
         var.framing = settings.framing;
         var.checkCode = settings.checkCode;
@@ -74,6 +97,10 @@ bool queueOnceReads(const DriverApi &api, const ComInfo &settings,
             return false;
         }
         work.addOnceRead({target, var.station, hostSubId});
+        // The checker works out the station itself rather than take the driver's word.
+        if (numbering.onceReadQueued)
+            numbering.onceReadQueued({target, effectiveStation(settings, target), hostSubId},
+                                     var.hostId);
         ++hostSubId;
     }
     return true;

@@ -175,6 +175,13 @@ void TextReport::finished(const ExchangeSummary &summary)
             counters.append(QStringLiteral("%1 %2").arg(counter.first).arg(counter.second));
         rows.append(QStringLiteral("  controller: %1").arg(counters.join(QStringLiteral(", "))));
     }
+    if (!summary.soak.empty()) {
+        rows.append(QStringLiteral("  soak check:"));
+        for (const auto &figure : summary.soak)
+            rows.append(QStringLiteral("    %1 %2").arg(figure.first, -28).arg(figure.second));
+        for (const QString &text : summary.soakMismatches)
+            rows.append(QStringLiteral("    mismatch: %1").arg(text));
+    }
     for (const QString &row : rows)
         std::fprintf(out_, "%s\n", row.toLocal8Bit().constData());
     std::fflush(out_);

@@ -5,20 +5,24 @@ SimFaultInjector::SimFaultInjector(const SimFaults &faults) : faults_(faults), r
 }
 
 std::optional<SimReply> SimFaultInjector::deliver(std::vector<std::uint8_t> reply,
-                                                  SimCounters &counters)
+                                                  SimCounters &counters, SimInjected &injected)
 {
     if (happens(faults_.dropPercent)) {
         ++counters.dropped;
+        injected = SimInjected::Dropped;
         return std::nullopt;
     }
     if (happens(faults_.shortPercent)) {
         ++counters.shortened;
+        injected = SimInjected::Shortened;
         reply = cutShort(std::move(reply));
     } else if (happens(faults_.garbagePercent)) {
         ++counters.garbled;
+        injected = SimInjected::Garbled;
         reply = garbageFor(reply.size());
     } else {
         ++counters.replies;
+        injected = SimInjected::None;
     }
     return SimReply{std::move(reply), faults_.delayMs};
 }

@@ -16,8 +16,10 @@ class SimFaultInjector {
 public:
     explicit SimFaultInjector(const SimFaults &faults);
 
-    // The reply to send in place of reply, or nothing when it is dropped; counts the outcome.
-    std::optional<SimReply> deliver(std::vector<std::uint8_t> reply, SimCounters &counters);
+    // The reply to send in place of reply, or nothing when it is dropped; counts the outcome
+    // and names it in `injected`.
+    std::optional<SimReply> deliver(std::vector<std::uint8_t> reply, SimCounters &counters,
+                                    SimInjected &injected);
 
 private:
     bool happens(double percent);

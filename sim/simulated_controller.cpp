@@ -7,6 +7,8 @@
 #include "sim/register_store.h"
 #include "sim/sim_request.h"
 
+#include <utility>
+
 namespace {
 // The two wire variants behind one table: the controller never asks which one it speaks.
 struct WireVariant {
@@ -22,7 +24,8 @@ constexpr WireVariant kLengthPrefixed{cutLengthPrefixedFrame, buildLengthPrefixe
 struct SimController::Impl {
     explicit Impl(const SimOptions &options)
         : variant(options.framing == SimFraming::Delimited ? kDelimited : kLengthPrefixed),
-          deadStation(options.faults.deadStation), live(options.liveValues), faults(options.faults)
+          deadStation(options.faults.deadStation), live(options.liveValues), faults(options.faults),
+          recordServed(options.recordServed)
     {
     }
 
@@ -42,6 +45,8 @@ struct SimController::Impl {
     SimLiveValues live;
     SimFaultInjector faults;
     SimCounters counters;
+    bool recordServed;
+    std::vector<SimServed> served;
     std::vector<std::uint8_t> input; // received bytes not yet cut into frames
     bool resynchronising = false;    // bytes were dropped since the last good frame
 };
@@ -61,8 +66,22 @@ std::size_t SimController::Impl::nextWholeRequest(std::size_t start) const
 void SimController::Impl::serve(const SimRequest &request, std::vector<SimReply> &replies)
 {
     ++counters.requests;
+    SimServed record;
+    if (recordServed) {
+        record.isWrite = request.isWrite;
+        record.station = request.station;
+        record.space = request.space;
+        record.group = static_cast<int>(request.group);
+        record.address = request.address;
+        record.count =
+            request.isWrite ? static_cast<std::uint32_t>(request.values.size()) : request.count;
+    }
     if (request.station != SimNoStation && request.station == deadStation) {
         ++counters.deadStation;
+        if (recordServed) {
+            record.injected = SimInjected::DeadStation;
+            served.push_back(record);
+        }
         return;
     }
     std::vector<std::int32_t> values;
@@ -70,9 +89,15 @@ void SimController::Impl::serve(const SimRequest &request, std::vector<SimReply>
         writeValues(request);
     else
         values = readValues(request);
-    auto reply = faults.deliver(variant.buildReply(request, values), counters);
-    if (reply)
+    std::vector<std::uint8_t> built = variant.buildReply(request, values);
+    record.builtLength = built.size();
+    auto reply = faults.deliver(std::move(built), counters, record.injected);
+    if (reply) {
+        record.sentLength = reply->bytes.size();
         replies.push_back(std::move(*reply));
+    }
+    if (recordServed)
+        served.push_back(record);
 }
 
 // Element addresses wrap at 32 bits, as the address field does.
@@ -148,4 +173,9 @@ void SimController::resetInput()
 const SimCounters &SimController::counters() const
 {
     return impl_->counters;
+}
+
+std::vector<SimServed> SimController::takeServed()
+{
+    return std::exchange(impl_->served, {});
 }

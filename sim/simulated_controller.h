@@ -34,7 +34,8 @@ struct SimFaults {
 struct SimOptions {
     SimFraming framing = SimFraming::Delimited;
     SimFaults faults;
-    bool liveValues = false; // a counter register and a toggling bit change by themselves
+    bool liveValues = false;   // a counter register and a toggling bit change by themselves
+    bool recordServed = false; // keep a SimServed for every request, for takeServed()
 };
 
 struct SimCounters {
@@ -46,6 +47,23 @@ struct SimCounters {
     std::uint64_t garbled = 0;     // replies replaced by garbage
     std::uint64_t deadStation = 0; // requests to the dead station, left unanswered
     std::uint64_t writes = 0;      // write requests applied to the registers
+};
+
+// What befell the reply to one request.
+enum class SimInjected { None, Dropped, Shortened, Garbled, DeadStation };
+
+// One well-formed request as the controller served it, for a checker that compares what the
+// host saw with what was injected.
+struct SimServed {
+    bool isWrite = false;
+    int station = -1; // SimNoStation for delimited frames
+    int space = 0;    // the data type (length-prefixed) or the delimited register space
+    int group = 0;    // SimValueGroup: 0 bit, 1 short word, 2 long word
+    std::uint32_t address = 0;
+    std::uint32_t count = 0; // reads: elements asked for; writes: elements written
+    SimInjected injected = SimInjected::None;
+    std::size_t builtLength = 0; // the reply as built, before any fault
+    std::size_t sentLength = 0;  // what went out: 0 when nothing did
 };
 
 struct SimReply {
@@ -75,6 +93,10 @@ public:
     void resetInput();
 
     const SimCounters &counters() const;
+
+    // The requests served since the last call, oldest first; empty unless
+    // SimOptions::recordServed.
+    std::vector<SimServed> takeServed();
 
 private:
     struct Impl;

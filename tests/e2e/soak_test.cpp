@@ -1,0 +1,176 @@
+// A short fault soak: jetter-host checks every exchange against the built-in controller's own
+// record of what it injected (--soak-check), while the writes and once-reads are handed to
+// the driver again every cycle. The check's model must find no mismatch, the summary must
+// account for every injected fault, and the resident size must not grow after the warm-up.
+// scripts/soak runs the same for a million exchanges.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "case_names.h"
+#include "host_program.h"
+
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+constexpr int kExchanges = 20000;
+// Growth of the resident size after the warm-up that still counts as flat.
+constexpr double kFlatKiB = 256;
+
+double number(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toDouble();
+}
+
+QJsonObject objectAt(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toObject();
+}
+
+struct SoakCase {
+    const char *name;
+    std::vector<std::string> arguments; // framing, tags, work, faults
+};
+
+// Fourteen once-reads: hostIds past 11 give the result code offset 0, and more than five
+// once-reads wait in a row.
+std::vector<std::string> withOnceReads(std::vector<std::string> arguments)
+{
+    for (int i = 0; i < 14; ++i) {
+        arguments.push_back("--read-once");
+        arguments.push_back("6:" + std::to_string(700 + i));
+    }
+    return arguments;
+}
+
+// clang-format off
+const SoakCase kSoakCases[] = {
+    {"Delimited", withOnceReads({
+        "--tag", "a:6:1", "--tag", "b:3:2:2", "--tag", "c:1:101:2", "--tag", "e:2:40",
+        "--write", "6:500=7", "--write", "3:600=9", "--write", "2:610=1,0,1", "--write", "7:50=3",
+        "--read-once", "3:710:2", "--read-once", "0:101",
+        "--retries", "1", "--drop", "3", "--short", "3", "--garbage", "3", "--seed", "41"})},
+    {"LengthPrefixedStations", withOnceReads({
+        "--framing", "length-prefixed", "--per-variable-station", "--dead-station", "9",
+        "--tag", "a:6:1", "--tag", "b:3:2:4", "--tag", "c:1:101:2",
+        "--write", "6:500=7", "--write", "6:501@2=8,9", "--write", "2:610@2=1,0,1",
+        "--write", "4:50@9=3", "--read-once", "3:710:2@2", "--read-once", "6:720@9",
+        "--retries", "2", "--drop", "3", "--short", "3", "--garbage", "3", "--seed", "42"})},
+    {"EveryFailureGivesUp", withOnceReads({
+        "--framing", "length-prefixed",
+        "--tag", "a:6:1", "--tag", "b:2:7:3", "--write", "6:500=7", "--write", "1:101=1",
+        "--retries", "0", "--drop", "4", "--short", "4", "--garbage", "4", "--seed", "43"})},
+};
+// clang-format on
+
+class FaultSoak : public ::testing::TestWithParam<SoakCase> {};
+
+TEST_P(FaultSoak, EveryVariableFinishesOnceAsItsFaultsCallFor)
+{
+    std::vector<std::string> arguments = GetParam().arguments;
+    for (const char *argument : {"--gap", "0", "--timeout", "1", "--repeat-work", "1",
+                                 "--soak-check", "--quiet", "--json"})
+        arguments.push_back(argument);
+    arguments.push_back("--exchanges");
+    arguments.push_back(std::to_string(kExchanges));
+    const HostResult result = runHost(arguments, std::chrono::seconds(100));
+    ASSERT_TRUE(result.exitStatus == 0 || result.exitStatus == 1) << result.exitStatus << "\n"
+                                                                  << result.out << result.err;
+
+    const QJsonObject summary = result.summary();
+    const QJsonObject soak = objectAt(summary, "soak");
+    const QJsonObject controller = objectAt(summary, "controller");
+    const QJsonObject givenUp = objectAt(summary, "givenUp");
+    EXPECT_EQ(number(soak, "mismatches"), 0)
+        << QJsonDocument(soak.value(QLatin1String("mismatchTexts")).toArray()).toJson().constData();
+    EXPECT_EQ(number(summary, "exchanges"), kExchanges);
+    EXPECT_EQ(number(soak, "exchanges"), kExchanges);
+
+    // The summary against the controller's counters.
+    const double injected = number(controller, "dropped") + number(controller, "shortened") +
+                            number(controller, "garbled") + number(controller, "deadStation");
+    EXPECT_EQ(number(summary, "framesSent"), number(controller, "requests"));
+    EXPECT_EQ(number(summary, "goodReplies"), number(controller, "replies"));
+    EXPECT_EQ(number(summary, "retries") + number(summary, "givenUpTotal"), injected);
+    EXPECT_EQ(number(controller, "malformed"), 0);
+    for (const char *kind : {"dropped", "shortened", "garbled", "deadStation"})
+        EXPECT_EQ(number(soak, (std::string("injected ") + kind).c_str()), number(controller, kind))
+            << kind;
+
+    // Give-ups by code: the checker's finished variables against the summary's counts.
+    std::map<QString, double> byCode;
+    for (const QString &key : soak.keys()) {
+        if (key.startsWith(QLatin1String("outcome ")))
+            byCode[key.section(QLatin1Char(' '), 2)] += soak.value(key).toDouble();
+    }
+    for (const QString &code : givenUp.keys())
+        EXPECT_EQ(byCode[code], givenUp.value(code).toDouble()) << code.toStdString();
+    EXPECT_EQ(number(soak, "givenUp"), number(summary, "givenUpTotal"));
+
+    // The host's own reports of the finished work against the checker's figures.
+    double written = 0;
+    double readWell = 0;
+    double readGivenUp = 0;
+    double droppedWrites = 0;
+    for (const QJsonObject &event : result.events()) {
+        const QString kind = event.value(QLatin1String("event")).toString();
+        if (kind == QLatin1String("written"))
+            ++written;
+        else if (kind == QLatin1String("once-read"))
+            ++(event.value(QLatin1String("finished")).toString() == QLatin1String("well")
+                   ? readWell
+                   : readGivenUp);
+        else if (kind == QLatin1String("dropped"))
+            droppedWrites += number(event, "writes");
+    }
+    EXPECT_EQ(written, number(soak, "outcome write 1"));
+    EXPECT_EQ(readWell, number(soak, "callbacksWell"));
+    EXPECT_EQ(readGivenUp, number(soak, "callbacksGivenUp"));
+    EXPECT_EQ(droppedWrites, number(soak, "purgedWrites"));
+    EXPECT_EQ(result.eventsOf("given-up").size(), number(summary, "givenUpTotal"));
+    // Writes and once-reads kept flowing to the end of the run.
+    EXPECT_GE(number(soak, "lastWorkFinishedAt"), kExchanges * 0.9);
+
+    // The faults reached every path: give-ups, purges and both callback statuses.
+    EXPECT_GT(number(soak, "givenUp"), 0);
+    EXPECT_GT(number(soak, "purgedOnceReads") + number(soak, "purgedWrites"), 0);
+    EXPECT_GT(number(soak, "callbacksWell"), 0);
+    EXPECT_GT(number(soak, "callbacksGivenUp"), 0);
+
+    const double warm = number(soak, "rssAfterWarmUpKiB");
+    EXPECT_GT(warm, 0);
+    // The address sanitizer holds freed memory back in its quarantine, so the resident size
+    // grows there without a leak; its leak check at exit covers that build.
+    if (!kAddressSanitizer) {
+        EXPECT_LE(number(soak, "rssEndKiB"), warm + kFlatKiB)
+            << "after warm-up " << warm << " KiB, peak " << number(soak, "peakRssKiB");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(InProcess, FaultSoak, ::testing::ValuesIn(kSoakCases), CaseName());
+
+// The check needs the built-in controller's record, so it refuses any other link.
+TEST(SoakCheck, NeedsTheBuiltInController)
+{
+    const HostResult result =
+        runHost({"--tcp", "127.0.0.1:9", "--tag", "a:6:1", "--soak-check", "--once"});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_TRUE(containsMatch(result.err, "--soak-check")) << result.err;
+}
+} // namespace
