@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "driver/driver_instance.h"
 #include "driver/scoped_lock.h"
 
 namespace {
@@ -20,10 +21,26 @@ Registry &registry()
     static Registry instance;
     return instance;
 }
+
+// The library's own driver object is the one that exchanges, twice an exchange: its state
+// is found without the registry's lock and lookup. The instance's constructor builds it
+// (through forgetExchangeState), so it outlives the instance.
+ExchangeState &instanceState()
+{
+    static ExchangeState state;
+    return state;
+}
+
+bool isInstance(const Jetter &driver)
+{
+    return &driver == &driverInstance();
+}
 } // namespace
 
 ExchangeState &exchangeStateOf(const Jetter &driver)
 {
+    if (isInstance(driver))
+        return instanceState();
     Registry &all = registry();
     ScopedLock lock(all.mutex);
     std::unique_ptr<ExchangeState> &state = all.states[&driver];
@@ -34,6 +51,10 @@ ExchangeState &exchangeStateOf(const Jetter &driver)
 
 void forgetExchangeState(const Jetter &driver)
 {
+    if (isInstance(driver)) {
+        instanceState() = ExchangeState();
+        return;
+    }
     Registry &all = registry();
     ScopedLock lock(all.mutex);
     all.states.erase(&driver);

@@ -6,6 +6,7 @@
 // storage, and guarded by that object's listMutex.
 
 #include <cstdint>
+#include <memory>
 
 #include "jetter/jetter_object.h"
 
@@ -17,6 +18,9 @@ struct ExchangeState {
     // cyclic list then.
     VarInfo scheduled;
     std::uint64_t scheduledGeneration = 0;
+    // The last request served, kept so that the next one reuses the record and its frame
+    // bytes instead of allocating them again.
+    std::unique_ptr<RequestFrame> spareRequest;
 };
 
 // The state of `driver`, made empty on first use. The caller holds driver.listMutex.

@@ -22,7 +22,7 @@ VarInfo *resultWithCode(Jetter &driver, std::int32_t code)
 bool countGoodReply(Jetter &driver, ComInfo &settings, bool matchedCode)
 {
     driver.lastFailed.store(false, std::memory_order_relaxed);
-    eraseHead(driver.requestQueue);
+    retireHead(driver.requestQueue, exchangeStateOf(driver).spareRequest);
     // retryLimit counts the consecutive failures of a request, not failures spread over
     // hours of polling.
     writeField(settings.failureCount, 0);

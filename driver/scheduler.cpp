@@ -5,6 +5,7 @@
 #include "driver/scoped_lock.h"
 #include "driver/variable_finish.h"
 #include "lists/request_queue.h"
+#include "lists/var_list.h"
 #include "protocol/wire_variant.h"
 
 namespace {
@@ -19,7 +20,7 @@ void encodeHead(Jetter &driver, const ComInfo &settings, std::int32_t kind,
 {
     const VarInfo &head = *list.first();
     ExchangeState &state = exchangeStateOf(driver);
-    state.scheduled = head;
+    copyVar(state.scheduled, head);
     state.scheduledGeneration = state.readListGeneration;
     driver.kindInFlight = kind;
 

@@ -12,15 +12,16 @@ void copyIntoResult(VarInfo &result, const VarInfo &var)
     result.frameCode = var.frameCode;
     result.framing = var.framing;
     result.checkCode = var.checkCode;
-    result.name = var.name;
-    result.addressText = var.addressText;
+    assignUnlessShared(result.name, var.name);
+    assignUnlessShared(result.addressText, var.addressText);
     result.dataType = var.dataType;
     result.address = var.address;
     result.station = var.station;
     result.count = var.count;
     result.param1 = var.param1;
     result.param2 = var.param2;
-    result.data.clear();
+    if (!result.data.isNull())
+        result.data.clear();
 }
 
 // A once-read leaves its list as given up: the host that waits for it hears of it when the

@@ -6,9 +6,13 @@
 
 void appendRequest(RequestQueue &queue, const RequestFrame &request)
 {
-    std::unique_ptr<RequestFrame> copy(new RequestFrame(request));
-    queue.append(copy.get());
-    copy.release();
+    appendRequest(queue, std::unique_ptr<RequestFrame>(new RequestFrame(request)));
+}
+
+void appendRequest(RequestQueue &queue, std::unique_ptr<RequestFrame> request)
+{
+    queue.append(request.get());
+    request.release();
 }
 
 RequestFrame *queueHead(const RequestQueue &queue)
@@ -20,6 +24,12 @@ void eraseHead(RequestQueue &queue)
 {
     if (!queue.isEmpty())
         delete queue.takeFirst();
+}
+
+void retireHead(RequestQueue &queue, std::unique_ptr<RequestFrame> &spare)
+{
+    if (!queue.isEmpty())
+        spare.reset(queue.takeFirst());
 }
 
 void clearQueue(RequestQueue &queue)

@@ -12,6 +12,8 @@
 
 #include <QList>
 
+#include <memory>
+
 #include "jetter/records.h"
 
 typedef QList<RequestFrame *> RequestQueue;
@@ -19,11 +21,18 @@ typedef QList<RequestFrame *> RequestQueue;
 // Appends an owned copy of request; the caller keeps its working record.
 void appendRequest(RequestQueue &queue, const RequestFrame &request);
 
+// Appends `request` itself; the queue owns it from now on.
+void appendRequest(RequestQueue &queue, std::unique_ptr<RequestFrame> request);
+
 // The request in flight, or null when the queue is empty.
 RequestFrame *queueHead(const RequestQueue &queue);
 
 // Destroys the head; the next request becomes the head. Does nothing when empty.
 void eraseHead(RequestQueue &queue);
+
+// Removes the head like eraseHead, but keeps the record in `spare` for reuse (destroying
+// the spare it held before).
+void retireHead(RequestQueue &queue, std::unique_ptr<RequestFrame> &spare);
 
 // Destroys every queued request.
 void clearQueue(RequestQueue &queue);

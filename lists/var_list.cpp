@@ -24,6 +24,25 @@ void removeHead(QList<VarInfo *> &list)
         delete list.takeFirst();
 }
 
+void copyVar(VarInfo &to, const VarInfo &from)
+{
+    to.hostId = from.hostId;
+    to.hostSubId = from.hostSubId;
+    to.frameCode = from.frameCode;
+    to.framing = from.framing;
+    to.checkCode = from.checkCode;
+    to.spare = from.spare;
+    assignUnlessShared(to.name, from.name);
+    assignUnlessShared(to.addressText, from.addressText);
+    to.dataType = from.dataType;
+    to.address = from.address;
+    to.station = from.station;
+    to.count = from.count;
+    to.param1 = from.param1;
+    to.param2 = from.param2;
+    assignUnlessShared(to.data, from.data);
+}
+
 void rotateHead(QList<VarInfo *> &list)
 {
     if (!list.isEmpty())

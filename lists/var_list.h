@@ -27,4 +27,16 @@ void removeHead(QList<VarInfo *> &list);
 // Moves the head to the end; the other entries move up by one.
 void rotateHead(QList<VarInfo *> &list);
 
+// Makes `to` a copy of `from`. The texts and bytes are assigned only when `to` does not
+// share them already, which spares their reference counts when a variable comes round
+// again.
+void copyVar(VarInfo &to, const VarInfo &from);
+
+// The same for one text or byte array.
+template <typename Shared> void assignUnlessShared(Shared &to, const Shared &from)
+{
+    if (!to.isSharedWith(from))
+        to = from;
+}
+
 #endif

@@ -16,7 +16,7 @@ constexpr char kFrameStart = '\xDA';
 constexpr char kFrameEnd = '\xDB';
 
 // Every byte so far is covered by the checksum, then the frame closes.
-inline void closeFrame(QByteArray &frame)
+template <typename Frame> void closeFrame(Frame &frame)
 {
     appendChecksum(frame, frame.size());
     frame.append(kFrameEnd);

@@ -69,7 +69,7 @@ int EncodeBitRead(Jetter &driver, const VarInfo &var)
 {
     if (typeGroup(var.dataType) != TypeGroup::Bit)
         return 0;
-    QByteArray frame;
+    FrameBuffer frame;
     frame.append(kFrameStart);
     frame.append(kBitRead[var.dataType]);
     appendBigEndian(frame, bitAddressField(var), 2);
@@ -82,7 +82,7 @@ int EncodeBitRead(Jetter &driver, const VarInfo &var)
 int EncodeShortWordRead(Jetter &driver, const VarInfo &var)
 {
     return queueElementReads(driver, var, kShortWordReply, [](std::int32_t address) {
-        QByteArray frame;
+        FrameBuffer frame;
         frame.append(kFrameStart);
         frame.append(kShortWordRead);
         appendBigEndian(frame, address, 3);
@@ -94,7 +94,7 @@ int EncodeShortWordRead(Jetter &driver, const VarInfo &var)
 int EncodeLongWordRead(Jetter &driver, const VarInfo &var)
 {
     return queueElementReads(driver, var, kLongWordReply, [](std::int32_t address) {
-        QByteArray frame;
+        FrameBuffer frame;
         frame.append(kFrameStart);
         frame.append(kLongWordRead, sizeof kLongWordRead);
         appendBigEndian(frame, address, 4);

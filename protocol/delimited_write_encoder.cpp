@@ -81,7 +81,7 @@ int EncodeBitWrite(Jetter &driver, const VarInfo &var)
     const std::int32_t frames = framesFor(var.count, Jetter::kBitElements);
     return queueWrites(driver, var, frames, [&](std::int32_t k) {
         const std::int32_t element = wrappingAdd(var.address, k);
-        QByteArray frame;
+        FrameBuffer frame;
         frame.append(kFrameStart);
         frame.append(valueByte(var.data, k) == 1 ? commands.on : commands.off);
         appendBigEndian(frame, var.dataType == 1 ? bitNumber(element) : element, 2);
@@ -98,7 +98,7 @@ int EncodeShortWordWrite(Jetter &driver, const VarInfo &var)
     // the host's four-byte value k.
     const std::int64_t stride = var.dataType == kFirstWordType ? 2 : 4;
     return queueWrites(driver, var, wordFrames(var), [&](std::int32_t k) {
-        QByteArray frame;
+        FrameBuffer frame;
         frame.append(kFrameStart);
         frame.append(kShortWordWrite);
         appendBigEndian(frame, wrappingAdd(var.address, k), 3);
@@ -116,7 +116,7 @@ int EncodeLongWordWrite(Jetter &driver, const VarInfo &var)
     if (subCode < 0 || subCode > 1)
         return 0;
     return queueWrites(driver, var, wordFrames(var), [&](std::int32_t k) {
-        QByteArray frame;
+        FrameBuffer frame;
         frame.append(kFrameStart);
         frame.append(kLongWordWrite, sizeof kLongWordWrite);
         appendBigEndian(frame, wrappingAdd(var.address, k), 4);

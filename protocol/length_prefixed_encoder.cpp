@@ -31,10 +31,9 @@ constexpr int kLongestFrame = 0xFF;
 constexpr ReplyShape kWriteReply{1, 0, 0};
 
 // The length byte is written last, once the frame's length is known.
-QByteArray header(const VarInfo &var)
+FrameBuffer header(const VarInfo &var)
 {
-    QByteArray frame;
-    frame.reserve(kLongestFrame);
+    FrameBuffer frame;
     appendByte(frame, 0);
     appendByte(frame, var.hostId);
     appendByte(frame, var.frameCode);
@@ -48,7 +47,7 @@ QByteArray header(const VarInfo &var)
     return frame;
 }
 
-void finish(QByteArray &frame)
+void finish(FrameBuffer &frame)
 {
     frame[0] = static_cast<char>(frame.size() + 1);
     appendChecksum(frame, frame.size());
@@ -66,7 +65,7 @@ ReplyShape readReply(const VarInfo &var)
 
 int EncodeLengthPrefixedRead(Jetter &driver, const VarInfo &var)
 {
-    QByteArray frame = header(var);
+    FrameBuffer frame = header(var);
     finish(frame);
     queueRequest(driver, frame, readReply(var), var);
     expectReplies(driver, 1);
@@ -77,7 +76,7 @@ int EncodeLengthPrefixedWrite(Jetter &driver, const VarInfo &var)
 {
     if (kHeaderLength + var.data.size() + 1 > kLongestFrame)
         return 0;
-    QByteArray frame = header(var);
+    FrameBuffer frame = header(var);
     frame.append(var.data);
     finish(frame);
     queueRequest(driver, frame, kWriteReply, var);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "jetter/jetter_object.h"
+#include "protocol/frame_bytes.h"
 
 // The reply a request asks for, as reply processing checks and decodes it.
 struct ReplyShape {
@@ -19,7 +20,7 @@ struct ReplyShape {
 
 // Appends a request for `frame` to the driver's queue; `var` is copied into it as the
 // variable it serves.
-void queueRequest(Jetter &driver, const QByteArray &frame, const ReplyShape &reply,
+void queueRequest(Jetter &driver, const FrameBuffer &frame, const ReplyShape &reply,
                   const VarInfo &var);
 
 // Sets ComInfo receivedReplies to 0 and expectedReplies to `replies`; without settings it

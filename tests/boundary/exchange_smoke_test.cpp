@@ -30,3 +30,38 @@ TEST_F(ExchangeSmoke, ACyclicReadLandsInTheImage)
         EXPECT_EQ(value, QByteArray(reinterpret_cast<const char *>(&expected), 4));
     }
 }
+
+// The record of a request that was served is reused for a later one: what the host kept of
+// it, or wrote into it, must not show in the next request.
+TEST_F(ExchangeSmoke, ARequestAfterAServedOneCarriesNothingOfIt)
+{
+    useSettings();
+    TagRecord word = hostTag(6, "500", 1);
+    TagRecord bit = hostTag(1, "7", 1);
+    TagList tags;
+    tags.append(&word);
+    tags.append(&bit);
+    ASSERT_EQ(driver.reCreatReadVarList(&tags), 2);
+
+    RequestFrame *first = driver.comCommunication();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->frameLength, 10);
+    const QByteArray kept = first->frame;
+    const QByteArray keptBytes(kept.constData(), kept.size());
+    first->reserved1 = 7;
+    first->reserved3 = 9;
+    const QByteArray reply = replyTo(*first, [](std::int32_t) { return 1; });
+    ASSERT_EQ(driver.dataCom(reply, reply.size())->spare, 1);
+
+    RequestFrame *second = driver.comCommunication();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->frame.size(), 6);
+    EXPECT_EQ(second->frameLength, 6);
+    EXPECT_EQ(second->expectedReplyLength, 4);
+    EXPECT_EQ(second->var.dataType, 1);
+    EXPECT_EQ(second->var.address, 7);
+    EXPECT_EQ(second->reserved1, 0);
+    EXPECT_EQ(second->reserved3, 0);
+    EXPECT_EQ(kept, keptBytes);
+    EXPECT_NE(second->frame, kept);
+}

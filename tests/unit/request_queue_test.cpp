@@ -87,3 +87,24 @@ TEST_F(RequestQueueTest, ClearDropsEveryRequest)
     appendRequest(queue, request('x'));
     EXPECT_EQ(queueHead(queue)->frame.at(0), 'x');
 }
+
+TEST_F(RequestQueueTest, RetireHeadKeepsTheHeadAsTheSpare)
+{
+    std::unique_ptr<RequestFrame> spare;
+    retireHead(queue, spare);
+    EXPECT_EQ(spare, nullptr);
+
+    appendRequest(queue, request('a'));
+    appendRequest(queue, request('b'));
+    RequestFrame *a = queueHead(queue);
+    retireHead(queue, spare);
+    EXPECT_EQ(spare.get(), a);
+    ASSERT_NE(queueHead(queue), nullptr);
+    EXPECT_EQ(queueHead(queue)->frame.at(0), 'b');
+
+    // A second retire replaces the spare, and the old one is destroyed.
+    RequestFrame *b = queueHead(queue);
+    retireHead(queue, spare);
+    EXPECT_EQ(spare.get(), b);
+    EXPECT_TRUE(queue.isEmpty());
+}
