@@ -2,13 +2,23 @@
 
 #include <new>
 
+#include "driver/exchange_state.h"
+
 namespace {
+// Defined before the driver object: built before it and destroyed after it, so the
+// object's constructor and destructor find it.
+ExchangeState theInstanceState;
 Jetter theDriver;
-}
+} // namespace
 
 Jetter &driverInstance()
 {
     return theDriver;
+}
+
+ExchangeState *instanceStateFor(const Jetter &driver)
+{
+    return &driver == &theDriver ? &theInstanceState : nullptr;
 }
 
 // The constructor sets every member, those a zero-initialised static would hold too, and

@@ -22,25 +22,10 @@ Registry &registry()
     return instance;
 }
 
-// The library's own driver object is the one that exchanges, twice an exchange: its state
-// is found without the registry's lock and lookup. The instance's constructor builds it
-// (through forgetExchangeState), so it outlives the instance.
-ExchangeState &instanceState()
+// Kept out of line, so that the instance's path, taken several times an exchange, is a
+// compare and a return without the registry's register saves.
+__attribute__((noinline)) ExchangeState &registeredState(const Jetter &driver)
 {
-    static ExchangeState state;
-    return state;
-}
-
-bool isInstance(const Jetter &driver)
-{
-    return &driver == &driverInstance();
-}
-} // namespace
-
-ExchangeState &exchangeStateOf(const Jetter &driver)
-{
-    if (isInstance(driver))
-        return instanceState();
     Registry &all = registry();
     ScopedLock lock(all.mutex);
     std::unique_ptr<ExchangeState> &state = all.states[&driver];
@@ -48,14 +33,33 @@ ExchangeState &exchangeStateOf(const Jetter &driver)
         state.reset(new ExchangeState);
     return *state;
 }
+} // namespace
+
+void ExchangeState::reset()
+{
+    readListGeneration = 0;
+    scheduled = VarInfo();
+    scheduledGeneration = 0;
+    clearQueue(parkedRequests);
+}
+
+// The library's own driver object is the one that exchanges, several times an exchange:
+// its state lives beside it and is found without the registry's lock and lookup.
+ExchangeState &exchangeStateOf(const Jetter &driver)
+{
+    if (ExchangeState *state = instanceStateFor(driver))
+        return *state;
+    return registeredState(driver);
+}
 
 void forgetExchangeState(const Jetter &driver)
 {
-    if (isInstance(driver)) {
-        instanceState() = ExchangeState();
+    // Touched first, even for the instance, so that the registry is built before it.
+    Registry &all = registry();
+    if (ExchangeState *state = instanceStateFor(driver)) {
+        state->reset();
         return;
     }
-    Registry &all = registry();
     ScopedLock lock(all.mutex);
     all.states.erase(&driver);
 }

@@ -6,11 +6,19 @@
 // storage, and guarded by that object's listMutex.
 
 #include <cstdint>
-#include <memory>
 
 #include "jetter/jetter_object.h"
+#include "lists/request_queue.h"
 
 struct ExchangeState {
+    ExchangeState() = default;
+    ~ExchangeState() { clearQueue(parkedRequests); }
+    ExchangeState(const ExchangeState &) = delete;
+    ExchangeState &operator=(const ExchangeState &) = delete;
+
+    // Back to the state of a new object; the parked records are destroyed.
+    void reset();
+
     // Bumped by every rebuild of the cyclic read list. Freed entries' addresses are reused,
     // so a rebuild is told by this count, never by comparing entry pointers.
     std::uint64_t readListGeneration = 0;
@@ -18,9 +26,9 @@ struct ExchangeState {
     // cyclic list then.
     VarInfo scheduled;
     std::uint64_t scheduledGeneration = 0;
-    // The last request served, kept so that the next one reuses the record and its frame
-    // bytes instead of allocating them again.
-    std::unique_ptr<RequestFrame> spareRequest;
+    // The requests served, kept (owned) so that the next ones reuse the records and their
+    // frame bytes instead of allocating them again (see retireHead and appendParked).
+    RequestQueue parkedRequests;
 };
 
 // The state of `driver`, made empty on first use. The caller holds driver.listMutex.

@@ -19,10 +19,10 @@ VarInfo *resultWithCode(Jetter &driver, std::int32_t code)
 }
 
 // After a good reply: the request is done. Returns whether its variable is complete.
-bool countGoodReply(Jetter &driver, ComInfo &settings, bool matchedCode)
+bool countGoodReply(Jetter &driver, ComInfo &settings, ExchangeState &state, bool matchedCode)
 {
     driver.lastFailed.store(false, std::memory_order_relaxed);
-    retireHead(driver.requestQueue, exchangeStateOf(driver).spareRequest);
+    retireHead(driver.requestQueue, state.parkedRequests);
     // retryLimit counts the consecutive failures of a request, not failures spread over
     // hours of polling.
     writeField(settings.failureCount, 0);
@@ -74,15 +74,15 @@ VarInfo *processReply(Jetter &driver, const QByteArray &reply, std::int32_t leng
     const std::int32_t code = resultCode(checked.kind, head->var.hostId);
 
     ScopedLock lock(driver.listMutex);
+    ExchangeState &state = exchangeStateOf(driver);
     const bool finished = isGoodReply(checked.kind)
-                              ? countGoodReply(driver, *settings, checked.matchedCode)
+                              ? countGoodReply(driver, *settings, state, checked.matchedCode)
                               : countFailedReply(driver, *settings);
     if (!finished) {
         driver.resultVar.spare = isGoodReply(checked.kind) ? code : kRetryCode;
         return &driver.resultVar;
     }
 
-    const ExchangeState &state = exchangeStateOf(driver);
     finishInFlight(driver, *settings, state, checked.matchedCode);
     if (driver.lastFailed.load(std::memory_order_relaxed))
         purgePendingWork(driver, *settings, state.scheduled.station);

@@ -17,7 +17,7 @@ struct ReplyBytes {
 
 // Bytes an element of each group takes in the reply, and the slot it has in a
 // length-prefixed reply of several elements.
-int valueBytes(TypeGroup group)
+constexpr int valueBytes(TypeGroup group)
 {
     switch (group) {
     case TypeGroup::Bit:
@@ -32,20 +32,23 @@ int valueBytes(TypeGroup group)
     return 0;
 }
 
-int slotBytes(TypeGroup group)
+constexpr int slotBytes(TypeGroup group)
 {
     return group == TypeGroup::Bit ? 2 : 4;
 }
 
-// Most significant byte first, sign-extended from the top bit of the first byte.
-std::int32_t signedValue(const ReplyBytes &reply, std::int64_t offset, int width)
+// Most significant byte first, sign-extended from the top bit of the first byte. The width
+// is a template argument and the loop unrolled: this runs for every word reply.
+template <int width> std::int32_t signedValue(const ReplyBytes &reply, std::int64_t offset)
 {
     std::uint32_t bits = 0;
+#pragma GCC unroll 4
     for (int i = 0; i < width; ++i)
         bits = bits << 8 | reply.at(offset + i);
-    const int unused = 32 - 8 * width;
-    if (unused > 0 && (bits >> (8 * width - 1) & 1) != 0)
-        bits |= ~std::uint32_t{0} << (8 * width);
+    if constexpr (width < 4) {
+        if ((bits >> (8 * width - 1) & 1) != 0)
+            bits |= ~std::uint32_t{0} << (8 * width);
+    }
     return static_cast<std::int32_t>(bits);
 }
 
@@ -55,6 +58,8 @@ std::int64_t heldElements(const ReplyBytes &reply, std::int64_t offset, int widt
 {
     if (offset < 0 || offset + width > reply.size)
         return 0;
+    if (wanted == 1) // every delimited reply
+        return 1;
     return std::min(wanted, (reply.size - offset - width) / slot + 1);
 }
 
@@ -65,6 +70,19 @@ struct ReplyValues {
     std::int64_t address;  // the element that receives the first value
     std::int64_t elements; // the elements the reply wholly holds
 };
+
+// The values of a reply to `request`, of `group`. The group is a template argument, so the
+// widths are constants and no division is left to run.
+template <TypeGroup group> ReplyValues replyValues(const RequestFrame &request, ReplyBytes bytes)
+{
+    constexpr int width = valueBytes(group);
+    constexpr int slot = slotBytes(group);
+    // A reply of one element carries no more value bytes than a slot; a length-prefixed
+    // reply of `count` elements carries count x slot.
+    const std::int64_t wanted = (std::int64_t{request.replyKind} + slot - 1) / slot;
+    return {bytes, request.valueOffset, request.var.address,
+            heldElements(bytes, request.valueOffset, width, slot, wanted)};
+}
 
 template <typename Image, typename Decode>
 void storeElements(Image &image, const ReplyValues &values, int slot, Decode decode)
@@ -87,14 +105,14 @@ void DecodeBitReply(BitImage &image, const ReplyValues &values)
 void DecodeShortWordReply(WordImage &image, const ReplyValues &values)
 {
     storeElements(image, values, slotBytes(TypeGroup::ShortWord), [&](std::int64_t at) {
-        return signedValue(values.reply, at, valueBytes(TypeGroup::ShortWord));
+        return signedValue<valueBytes(TypeGroup::ShortWord)>(values.reply, at);
     });
 }
 
 void DecodeLongWordReply(WordImage &image, const ReplyValues &values)
 {
     storeElements(image, values, slotBytes(TypeGroup::LongWord), [&](std::int64_t at) {
-        return signedValue(values.reply, at, valueBytes(TypeGroup::LongWord));
+        return signedValue<valueBytes(TypeGroup::LongWord)>(values.reply, at);
     });
 }
 } // namespace
@@ -105,23 +123,18 @@ void DecodeReply(Jetter &driver, const RequestFrame &request, const QByteArray &
     const TypeGroup group = typeGroup(dataType);
     if (group == TypeGroup::None || request.replyKind <= 0)
         return;
-    const int width = valueBytes(group);
-    const int slot = slotBytes(group);
-    // A reply of one element carries no more value bytes than a slot; a length-prefixed
-    // reply of `count` elements carries count x slot.
-    const std::int64_t wanted = (std::int64_t{request.replyKind} + slot - 1) / slot;
     const ReplyBytes bytes{reply.constData(), std::min<std::int64_t>(length, reply.size())};
-    const ReplyValues values{bytes, request.valueOffset, request.var.address,
-                             heldElements(bytes, request.valueOffset, width, slot, wanted)};
     switch (group) {
     case TypeGroup::Bit:
-        DecodeBitReply(driver.bitImage[dataType], values);
+        DecodeBitReply(driver.bitImage[dataType], replyValues<TypeGroup::Bit>(request, bytes));
         break;
     case TypeGroup::ShortWord:
-        DecodeShortWordReply(driver.wordImage[dataType - kFirstWordType], values);
+        DecodeShortWordReply(driver.wordImage[dataType - kFirstWordType],
+                             replyValues<TypeGroup::ShortWord>(request, bytes));
         break;
     case TypeGroup::LongWord:
-        DecodeLongWordReply(driver.wordImage[dataType - kFirstWordType], values);
+        DecodeLongWordReply(driver.wordImage[dataType - kFirstWordType],
+                            replyValues<TypeGroup::LongWord>(request, bytes));
         break;
     case TypeGroup::None:
         break;

@@ -26,10 +26,17 @@ void eraseHead(RequestQueue &queue)
         delete queue.takeFirst();
 }
 
-void retireHead(RequestQueue &queue, std::unique_ptr<RequestFrame> &spare)
+void retireHead(RequestQueue &queue, RequestQueue &parked)
 {
-    if (!queue.isEmpty())
-        spare.reset(queue.takeFirst());
+    if (queue.isEmpty())
+        return;
+    if (queue.size() == 1 && parked.isEmpty()) {
+        queue.swap(parked);
+        return;
+    }
+    std::unique_ptr<RequestFrame> head(queue.takeFirst());
+    if (parked.size() < kParkedLimit)
+        appendRequest(parked, std::move(head));
 }
 
 void clearQueue(RequestQueue &queue)

@@ -13,6 +13,7 @@
 #include <QList>
 
 #include <memory>
+#include <utility>
 
 #include "jetter/records.h"
 
@@ -30,9 +31,30 @@ RequestFrame *queueHead(const RequestQueue &queue);
 // Destroys the head; the next request becomes the head. Does nothing when empty.
 void eraseHead(RequestQueue &queue);
 
-// Removes the head like eraseHead, but keeps the record in `spare` for reuse (destroying
-// the spare it held before).
-void retireHead(RequestQueue &queue, std::unique_ptr<RequestFrame> &spare);
+// Removes the head like eraseHead, but keeps the record in `parked` for reuse, up to
+// kParkedLimit records (the ones beyond are destroyed). A queue of one request is swapped
+// whole with an empty `parked`, which moves no entries and calls nothing in Qt.
+void retireHead(RequestQueue &queue, RequestQueue &parked);
+
+// Appends a record filled by `fill(RequestFrame &)`, a parked one when there is one, else
+// a new one. An empty queue takes a single parked record by swapping the lists back, the
+// reverse of retireHead, so a one-request variable keeps one record and one list block.
+template <typename Fill> void appendParked(RequestQueue &queue, RequestQueue &parked, Fill fill)
+{
+    if (queue.isEmpty() && parked.size() == 1) {
+        fill(*parked.first());
+        queue.swap(parked);
+        return;
+    }
+    std::unique_ptr<RequestFrame> request(parked.isEmpty() ? new RequestFrame
+                                                           : parked.takeLast());
+    fill(*request);
+    appendRequest(queue, std::move(request));
+}
+
+// The most records retireHead keeps: enough for a variable of several frames, and a bound
+// on what a variable of thousands of frames leaves behind.
+constexpr int kParkedLimit = 16;
 
 // Destroys every queued request.
 void clearQueue(RequestQueue &queue);

@@ -2,7 +2,13 @@
 
 #include <QtAlgorithms>
 
+#include <algorithm>
 #include <memory>
+
+namespace {
+// The longest list that rotateHead rotates by moving every entry up by one.
+constexpr int kInPlaceRotation = 32;
+} // namespace
 
 std::int32_t appendVarCopy(QList<VarInfo *> &list, const VarInfo &var)
 {
@@ -45,6 +51,15 @@ void copyVar(VarInfo &to, const VarInfo &from)
 
 void rotateHead(QList<VarInfo *> &list)
 {
-    if (!list.isEmpty())
-        list.append(list.takeFirst());
+    // Taking the head and appending it costs two calls into Qt, and now and then a move of
+    // the whole list; a short list is rotated in place instead, a one-entry list not at all.
+    const int size = list.size();
+    if (size < 2)
+        return;
+    if (size <= kInPlaceRotation) {
+        const QList<VarInfo *>::iterator first = list.begin();
+        std::rotate(first, first + 1, first + size);
+        return;
+    }
+    list.append(list.takeFirst());
 }

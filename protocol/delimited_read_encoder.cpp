@@ -40,10 +40,9 @@ int queueElementReads(Jetter &driver, const VarInfo &var, const ReplyShape &repl
                       FrameFor frameFor)
 {
     const std::int32_t frames = framesFor(var.count, Jetter::kWordElements);
-    VarInfo element = var;
     for (std::int32_t k = 0; k < frames; ++k) {
-        element.address = wrappingAdd(var.address, k);
-        queueRequest(driver, frameFor(element.address), reply, element);
+        const std::int32_t address = wrappingAdd(var.address, k);
+        queueRequest(driver, frameFor(address), reply, var, address);
     }
     expectReplies(driver, frames);
     return frames > 0 ? frames : 0;

@@ -20,34 +20,83 @@ public:
 
     void append(char byte)
     {
-        if (size_ < kCapacity)
+        if (size_ < kCapacity) {
             bytes_[size_++] = byte;
+            sum_ += static_cast<std::uint8_t>(byte);
+        }
     }
+    // Bytes that fit are stored through a local pointer, as appendField does; bytes past
+    // the capacity are dropped, as one-byte appends drop them.
     void append(const char *bytes, int count)
     {
-        for (int i = 0; i < count; ++i)
-            append(bytes[i]);
+        if (count <= 0)
+            return;
+        if (count > kCapacity - size_) {
+            for (int i = 0; i < count; ++i)
+                append(bytes[i]);
+            return;
+        }
+        char *out = bytes_ + size_;
+        std::int32_t sum = 0;
+        for (int i = 0; i < count; ++i) {
+            out[i] = bytes[i];
+            sum += static_cast<std::uint8_t>(bytes[i]);
+        }
+        size_ += count;
+        sum_ += sum;
+    }
+
+    // Appends the low `width` bytes (1 to 4) of `bits`, most significant first. A field
+    // that fits is stored through a local pointer, so the size and the sum are read once
+    // and written once rather than around every byte.
+    void appendField(std::uint32_t bits, int width)
+    {
+        if (width > kCapacity - size_) {
+            for (int shift = 8 * (width - 1); shift >= 0; shift -= 8)
+                append(static_cast<char>(bits >> shift & 0xFF));
+            return;
+        }
+        char *out = bytes_ + size_;
+        std::int32_t sum = 0;
+#pragma GCC unroll 4
+        for (int i = 0; i < width; ++i) {
+            const auto byte = static_cast<std::uint8_t>(bits >> (8 * (width - 1 - i)));
+            out[i] = static_cast<char>(byte);
+            sum += byte;
+        }
+        size_ += width;
+        sum_ += sum;
     }
     void append(const QByteArray &bytes) { append(bytes.constData(), bytes.size()); }
 
     int size() const { return size_; }
-    char &operator[](int index) { return bytes_[index]; }
+    // Replaces byte `index` (below size()).
+    void set(int index, char byte)
+    {
+        sum_ += static_cast<std::uint8_t>(byte) - static_cast<std::uint8_t>(bytes_[index]);
+        bytes_[index] = byte;
+    }
     QByteArray toByteArray() const { return QByteArray(bytes_, size_); }
 
     // Makes `target` hold the frame, in the buffer it has when that is its own and large
-    // enough.
+    // enough. A request record reused for a frame of the same length, the steady state,
+    // skips the call to resize.
     void copyInto(QByteArray &target) const
     {
-        target.resize(size_);
+        if (target.size() != size_ || !target.isDetached())
+            target.resize(size_);
         std::memcpy(target.data(), bytes_, static_cast<std::size_t>(size_));
     }
 
-    // The sum of the first `length` bytes, as FrameChecksum computes it.
+    // The sum of the first `length` bytes, as FrameChecksum computes it. The sum of the
+    // whole frame, what most checksums cover, is kept as the bytes come in, so the frame
+    // is not read again.
     std::int32_t checksum(int length) const
     {
-        const int covered = length < size_ ? length : size_;
+        if (length >= size_)
+            return sum_;
         std::int32_t sum = 0;
-        for (int i = 0; i < covered; ++i)
+        for (int i = 0; i < length; ++i)
             sum += static_cast<std::uint8_t>(bytes_[i]);
         return sum;
     }
@@ -55,6 +104,7 @@ public:
 private:
     char bytes_[kCapacity];
     int size_ = 0;
+    std::int32_t sum_ = 0; // of bytes_[0 .. size_ - 1]
 };
 
 inline std::int32_t FrameChecksum(const FrameBuffer &frame, std::uint16_t length)
@@ -62,15 +112,13 @@ inline std::int32_t FrameChecksum(const FrameBuffer &frame, std::uint16_t length
     return frame.checksum(length);
 }
 
-// Appends the low `width` bytes of `value`, most significant first.
-template <typename Frame> void appendBigEndian(Frame &frame, std::int32_t value, int width)
+// Appends the low `width` bytes (1 to 4) of `value`, most significant first.
+inline void appendBigEndian(FrameBuffer &frame, std::int32_t value, int width)
 {
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int shift = 8 * (width - 1); shift >= 0; shift -= 8)
-        frame.append(static_cast<char>(bits >> shift & 0xFF));
+    frame.appendField(static_cast<std::uint32_t>(value), width);
 }
 
-template <typename Frame> void appendByte(Frame &frame, std::int32_t value)
+inline void appendByte(FrameBuffer &frame, std::int32_t value)
 {
     appendBigEndian(frame, value, 1);
 }

@@ -49,7 +49,7 @@ FrameBuffer header(const VarInfo &var)
 
 void finish(FrameBuffer &frame)
 {
-    frame[0] = static_cast<char>(frame.size() + 1);
+    frame.set(0, static_cast<char>(frame.size() + 1));
     appendChecksum(frame, frame.size());
 }
 

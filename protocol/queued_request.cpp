@@ -1,31 +1,28 @@
 #include "protocol/queued_request.h"
 
-#include <memory>
-#include <utility>
-
 #include "driver/com_info_fields.h"
 #include "driver/exchange_state.h"
 #include "lists/request_queue.h"
 #include "lists/var_list.h"
 
 void queueRequest(Jetter &driver, const FrameBuffer &frame, const ReplyShape &reply,
-                  const VarInfo &var)
+                  const VarInfo &var, std::int32_t address)
 {
-    // Filled where the queue will keep it, in the record of the last request served when
+    // Filled where the queue will keep it, in a record of a request served before when
     // there is one: no working copy, and in the steady state no allocation.
-    std::unique_ptr<RequestFrame> request = std::move(exchangeStateOf(driver).spareRequest);
-    if (!request)
-        request.reset(new RequestFrame);
-    frame.copyInto(request->frame);
-    request->frameLength = frame.size();
-    request->expectedReplyLength = reply.expectedReplyLength;
-    request->valueOffset = reply.valueOffset;
-    request->replyKind = reply.replyKind;
-    copyVar(request->var, var);
-    request->reserved1 = 0;
-    request->reserved2 = 0;
-    request->reserved3 = 0;
-    appendRequest(driver.requestQueue, std::move(request));
+    appendParked(driver.requestQueue, exchangeStateOf(driver).parkedRequests,
+                 [&](RequestFrame &request) {
+                     frame.copyInto(request.frame);
+                     request.frameLength = frame.size();
+                     request.expectedReplyLength = reply.expectedReplyLength;
+                     request.valueOffset = reply.valueOffset;
+                     request.replyKind = reply.replyKind;
+                     copyVar(request.var, var);
+                     request.var.address = address;
+                     request.reserved1 = 0;
+                     request.reserved2 = 0;
+                     request.reserved3 = 0;
+                 });
 }
 
 void expectReplies(Jetter &driver, std::int32_t replies)

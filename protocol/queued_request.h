@@ -19,9 +19,17 @@ struct ReplyShape {
 };
 
 // Appends a request for `frame` to the driver's queue; `var` is copied into it as the
-// variable it serves.
+// variable it serves, except that its address is `address`: one element of var, with no
+// working copy of var.
 void queueRequest(Jetter &driver, const FrameBuffer &frame, const ReplyShape &reply,
-                  const VarInfo &var);
+                  const VarInfo &var, std::int32_t address);
+
+// The same for the whole of `var`.
+inline void queueRequest(Jetter &driver, const FrameBuffer &frame, const ReplyShape &reply,
+                         const VarInfo &var)
+{
+    queueRequest(driver, frame, reply, var, var.address);
+}
 
 // Sets ComInfo receivedReplies to 0 and expectedReplies to `replies`; without settings it
 // does nothing.

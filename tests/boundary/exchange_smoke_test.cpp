@@ -65,3 +65,35 @@ TEST_F(ExchangeSmoke, ARequestAfterAServedOneCarriesNothingOfIt)
     EXPECT_EQ(kept, keptBytes);
     EXPECT_NE(second->frame, kept);
 }
+
+// A frame the host kept stays as it was when the next request, of the same length, is built
+// in the reused record.
+TEST_F(ExchangeSmoke, AKeptFrameSurvivesTheNextFrameOfTheSameLength)
+{
+    for (const std::int32_t framing : {0, 1}) {
+        settings.info.framing = framing;
+        useSettings();
+        TagRecord first = hostTag(6, "500", 1);
+        TagRecord second = hostTag(6, "501", 1);
+        TagList tags;
+        tags.append(&first);
+        tags.append(&second);
+        ASSERT_EQ(driver.reCreatReadVarList(&tags), 2);
+
+        RequestFrame *request = driver.comCommunication();
+        ASSERT_NE(request, nullptr);
+        const QByteArray kept = request->frame;
+        const QByteArray keptBytes(kept.constData(), kept.size());
+        const QByteArray reply = replyTo(*request, [](std::int32_t) { return 1; });
+        ASSERT_EQ(driver.dataCom(reply, reply.size())->spare, 1);
+
+        RequestFrame *next = driver.comCommunication();
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->var.address, 501);
+        ASSERT_EQ(next->frame.size(), kept.size());
+        EXPECT_NE(next->frame, kept);
+        EXPECT_EQ(kept, keptBytes);
+        const QByteArray nextReply = replyTo(*next, [](std::int32_t) { return 1; });
+        ASSERT_EQ(driver.dataCom(nextReply, nextReply.size())->spare, 1);
+    }
+}

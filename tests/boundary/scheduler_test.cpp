@@ -260,3 +260,22 @@ TEST_F(Scheduler, LengthPrefixedWriteOf233BytesIsStillSent)
     EXPECT_EQ(static_cast<std::uint8_t>(write.request.frame.front()), 255);
     EXPECT_EQ(write.code(), 1);
 }
+
+// The cyclic list goes round in its order whatever its length: short lists are rotated in
+// place, long ones by moving the head to the end.
+TEST_F(Scheduler, CyclicReadsGoRoundInListOrderAtEveryListLength)
+{
+    for (const int entries : {1, 2, 3, 31, 32, 33, 40}) {
+        SCOPED_TRACE(entries);
+        TagList none;
+        driver.reCreatReadVarList(&none);
+        for (int i = 0; i < entries; ++i)
+            addCyclic(readVar(1000 + i));
+
+        std::vector<std::int32_t> expected;
+        const int calls = 2 * entries + entries / 2 + 1;
+        for (int i = 0; i < calls; ++i)
+            expected.push_back(1000 + i % entries);
+        EXPECT_EQ(sendOrder(calls), expected);
+    }
+}

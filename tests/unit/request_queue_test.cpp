@@ -88,23 +88,59 @@ TEST_F(RequestQueueTest, ClearDropsEveryRequest)
     EXPECT_EQ(queueHead(queue)->frame.at(0), 'x');
 }
 
-TEST_F(RequestQueueTest, RetireHeadKeepsTheHeadAsTheSpare)
+TEST_F(RequestQueueTest, RetiredHeadsAreParkedAndReused)
 {
-    std::unique_ptr<RequestFrame> spare;
-    retireHead(queue, spare);
-    EXPECT_EQ(spare, nullptr);
+    RequestQueue parked;
+    retireHead(queue, parked);
+    EXPECT_TRUE(parked.isEmpty());
 
+    // A queue of one is swapped whole: the record moves to parked, the queue is empty.
     appendRequest(queue, request('a'));
-    appendRequest(queue, request('b'));
     RequestFrame *a = queueHead(queue);
-    retireHead(queue, spare);
-    EXPECT_EQ(spare.get(), a);
-    ASSERT_NE(queueHead(queue), nullptr);
+    retireHead(queue, parked);
+    EXPECT_TRUE(queue.isEmpty());
+    ASSERT_EQ(parked.size(), 1);
+    EXPECT_EQ(parked.first(), a);
+
+    // An empty queue takes the one parked record back, filled anew.
+    appendParked(queue, parked, [](RequestFrame &r) { r = request('b'); });
+    EXPECT_TRUE(parked.isEmpty());
+    ASSERT_EQ(queue.size(), 1);
+    EXPECT_EQ(queueHead(queue), a);
     EXPECT_EQ(queueHead(queue)->frame.at(0), 'b');
 
-    // A second retire replaces the spare, and the old one is destroyed.
-    RequestFrame *b = queueHead(queue);
-    retireHead(queue, spare);
-    EXPECT_EQ(spare.get(), b);
+    // Behind a queued request a new record is made; retired heads are parked in order.
+    appendParked(queue, parked, [](RequestFrame &r) { r = request('c'); });
+    ASSERT_EQ(queue.size(), 2);
+    RequestFrame *c = queue.at(1);
+    EXPECT_NE(c, a);
+    retireHead(queue, parked);
+    EXPECT_EQ(queueHead(queue), c);
+    retireHead(queue, parked);
     EXPECT_TRUE(queue.isEmpty());
+    ASSERT_EQ(parked.size(), 2);
+    EXPECT_EQ(parked.at(0), a);
+    EXPECT_EQ(parked.at(1), c);
+
+    // Several parked records are handed out last first, and never twice.
+    appendParked(queue, parked, [](RequestFrame &r) { r = request('d'); });
+    appendParked(queue, parked, [](RequestFrame &r) { r = request('e'); });
+    EXPECT_TRUE(parked.isEmpty());
+    ASSERT_EQ(queue.size(), 2);
+    EXPECT_EQ(queue.at(0), c);
+    EXPECT_EQ(queue.at(1), a);
+    EXPECT_EQ(queue.at(0)->frame.at(0), 'd');
+    EXPECT_EQ(queue.at(1)->frame.at(0), 'e');
+    clearQueue(parked);
+}
+
+TEST_F(RequestQueueTest, ParkingIsBounded)
+{
+    RequestQueue parked;
+    for (int i = 0; i < kParkedLimit + 5; ++i)
+        appendRequest(queue, request('a'));
+    while (!queue.isEmpty())
+        retireHead(queue, parked);
+    EXPECT_EQ(parked.size(), kParkedLimit);
+    clearQueue(parked);
 }
