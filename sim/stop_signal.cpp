@@ -2,14 +2,15 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 namespace {
 volatile std::sig_atomic_t gWriteFd = -1;
+volatile std::sig_atomic_t gStopped = 0;
 
 extern "C" void onStopSignal(int)
 {
+    gStopped = 1;
     const int fd = gWriteFd;
     if (fd >= 0) {
         const char byte = 's';
@@ -28,6 +29,7 @@ SimStopSignal::SimStopSignal()
     fcntl(fds[1], F_SETFL, O_NONBLOCK);
     readFd_ = fds[0];
     writeFd_ = fds[1];
+    gStopped = 0;
     gWriteFd = writeFd_;
 
     struct sigaction action = {};
@@ -51,6 +53,5 @@ SimStopSignal::~SimStopSignal()
 
 bool SimStopSignal::requested() const
 {
-    pollfd waiting = {readFd_, POLLIN, 0};
-    return poll(&waiting, 1, 0) > 0;
+    return gStopped != 0;
 }

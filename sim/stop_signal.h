@@ -16,6 +16,7 @@ public:
     bool installed() const { return readFd_ >= 0; }
     // Readable once a stop was requested.
     int fd() const { return readFd_; }
+    // Whether a stop was requested; a flag the handler sets, read without a system call.
     bool requested() const;
 
 private:
