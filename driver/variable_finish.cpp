@@ -7,19 +7,7 @@ namespace {
 // resultVar describes the finished variable; values are read from the image, not from it.
 void copyIntoResult(VarInfo &result, const VarInfo &var)
 {
-    result.hostId = var.hostId;
-    result.hostSubId = var.hostSubId;
-    result.frameCode = var.frameCode;
-    result.framing = var.framing;
-    result.checkCode = var.checkCode;
-    assignUnlessShared(result.name, var.name);
-    assignUnlessShared(result.addressText, var.addressText);
-    result.dataType = var.dataType;
-    result.address = var.address;
-    result.station = var.station;
-    result.count = var.count;
-    result.param1 = var.param1;
-    result.param2 = var.param2;
+    copyDescription(result, var);
     if (!result.data.isNull())
         result.data.clear();
 }

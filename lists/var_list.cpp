@@ -30,14 +30,13 @@ void removeHead(QList<VarInfo *> &list)
         delete list.takeFirst();
 }
 
-void copyVar(VarInfo &to, const VarInfo &from)
+void copyDescription(VarInfo &to, const VarInfo &from)
 {
     to.hostId = from.hostId;
     to.hostSubId = from.hostSubId;
     to.frameCode = from.frameCode;
     to.framing = from.framing;
     to.checkCode = from.checkCode;
-    to.spare = from.spare;
     assignUnlessShared(to.name, from.name);
     assignUnlessShared(to.addressText, from.addressText);
     to.dataType = from.dataType;
@@ -46,6 +45,12 @@ void copyVar(VarInfo &to, const VarInfo &from)
     to.count = from.count;
     to.param1 = from.param1;
     to.param2 = from.param2;
+}
+
+void copyVar(VarInfo &to, const VarInfo &from)
+{
+    copyDescription(to, from);
+    to.spare = from.spare;
     assignUnlessShared(to.data, from.data);
 }
 

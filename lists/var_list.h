@@ -32,6 +32,9 @@ void rotateHead(QList<VarInfo *> &list);
 // again.
 void copyVar(VarInfo &to, const VarInfo &from);
 
+// The same for every field but `spare` and `data`: what describes the variable.
+void copyDescription(VarInfo &to, const VarInfo &from);
+
 // The same for one text or byte array.
 template <typename Shared> void assignUnlessShared(Shared &to, const Shared &from)
 {

@@ -9,11 +9,6 @@
 #include "host_program.h"
 
 namespace {
-int number(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toInt();
-}
-
 struct FaultCase {
     const char *name;
     const char *framing;
@@ -93,12 +88,10 @@ TEST_P(MixedFaults, SummaryAccountsForEveryFault)
 INSTANTIATE_TEST_SUITE_P(BothVariants, MixedFaults,
                          ::testing::Values("delimited", "length-prefixed"), FramingName());
 
-// A reply that comes after the timeout is dropped before the next frame, never taken for
-// the reply to it.
-TEST(LateReplies, AreDroppedNotTakenForTheNextReply)
+// Every reply 80 ms late for a 40 ms timeout, one retry: both frames fail and the late
+// bytes are dropped, not taken for the reply to the next frame.
+void expectLateRepliesDropped(const HostResult &late)
 {
-    const HostResult late = runHost({"--delay", "80", "--timeout", "40", "--gap", "60", "--retries",
-                                     "1", "--tag", "a:6:1", "--once", "--json"});
     EXPECT_EQ(late.exitStatus, 1) << late.err;
     const QJsonObject summary = late.summary();
     EXPECT_EQ(number(summary, "goodReplies"), 0);
@@ -106,6 +99,23 @@ TEST(LateReplies, AreDroppedNotTakenForTheNextReply)
     EXPECT_GE(number(summary, "lateBytesDropped"), 9); // the first 9-byte reply at least
     EXPECT_EQ(summary.value(QLatin1String("givenUp")).toObject(),
               QJsonObject({{QLatin1String("41"), 1}}));
+}
+
+// A reply that comes after the timeout is dropped before the next frame, never taken for
+// the reply to it: from the built-in controller, and over TCP, where the socket is drained
+// only after an exchange that did not end cleanly.
+TEST(LateReplies, AreDroppedNotTakenForTheNextReply)
+{
+    const std::vector<std::string> run = {"--timeout", "40", "--gap", "60", "--retries", "1",
+                                          "--tag", "a:6:1", "--once", "--json"};
+    std::vector<std::string> inProcess = {"--delay", "80"};
+    inProcess.insert(inProcess.end(), run.begin(), run.end());
+    expectLateRepliesDropped(runHost(inProcess));
+
+    SimProgram slow = startSimOnTcp({"--delay", "80"}, "127.0.0.1:0");
+    std::vector<std::string> overTcp = {"--tcp", slow.address};
+    overTcp.insert(overTcp.end(), run.begin(), run.end());
+    expectLateRepliesDropped(runHost(overTcp));
 
     const HostResult inTime =
         runHost({"--delay", "20", "--timeout", "300", "--tag", "a:6:1", "--cycles", "2", "--json"});

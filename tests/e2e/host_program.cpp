@@ -36,6 +36,11 @@ QJsonObject parseJsonLine(const std::string &line)
     return QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
 }
 
+int number(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toInt();
+}
+
 bool containsMatch(const std::string &text, const char *pattern)
 {
     return QRegularExpression(QString::fromLatin1(pattern))

@@ -60,6 +60,9 @@ private:
 
 QJsonObject parseJsonLine(const std::string &line);
 
+// The integer under `key` in a JSON event, 0 when there is none.
+int number(const QJsonObject &object, const char *key);
+
 // Whether `text` holds a match of the regular expression `pattern`.
 bool containsMatch(const std::string &text, const char *pattern);
 

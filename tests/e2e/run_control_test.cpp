@@ -14,11 +14,6 @@
 namespace {
 using std::chrono::seconds;
 
-int number(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toInt();
-}
-
 TEST(Cycles, RunEndsAfterTheCyclesAsked)
 {
     const HostResult once = runHost({"--tag", "a:6:1", "--tag", "b:2:3", "--once", "--json"});

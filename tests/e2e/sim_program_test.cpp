@@ -23,11 +23,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-int number(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toInt();
-}
-
 // The request count jetter-sim prints when it stops.
 int requestsServed(SimProgram &sim)
 {

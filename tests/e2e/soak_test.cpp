@@ -33,7 +33,8 @@ constexpr int kExchanges = 20000;
 // Growth of the resident size after the warm-up that still counts as flat.
 constexpr double kFlatKiB = 256;
 
-double number(const QJsonObject &object, const char *key)
+// A figure of the summary or the check, as a double, so sums and sizes compare without casts.
+double figure(const QJsonObject &object, const char *key)
 {
     return object.value(QLatin1String(key)).toDouble();
 }
@@ -97,20 +98,20 @@ TEST_P(FaultSoak, EveryVariableFinishesOnceAsItsFaultsCallFor)
     const QJsonObject soak = objectAt(summary, "soak");
     const QJsonObject controller = objectAt(summary, "controller");
     const QJsonObject givenUp = objectAt(summary, "givenUp");
-    EXPECT_EQ(number(soak, "mismatches"), 0)
+    EXPECT_EQ(figure(soak, "mismatches"), 0)
         << QJsonDocument(soak.value(QLatin1String("mismatchTexts")).toArray()).toJson().constData();
-    EXPECT_EQ(number(summary, "exchanges"), kExchanges);
-    EXPECT_EQ(number(soak, "exchanges"), kExchanges);
+    EXPECT_EQ(figure(summary, "exchanges"), kExchanges);
+    EXPECT_EQ(figure(soak, "exchanges"), kExchanges);
 
     // The summary against the controller's counters.
-    const double injected = number(controller, "dropped") + number(controller, "shortened") +
-                            number(controller, "garbled") + number(controller, "deadStation");
-    EXPECT_EQ(number(summary, "framesSent"), number(controller, "requests"));
-    EXPECT_EQ(number(summary, "goodReplies"), number(controller, "replies"));
-    EXPECT_EQ(number(summary, "retries") + number(summary, "givenUpTotal"), injected);
-    EXPECT_EQ(number(controller, "malformed"), 0);
+    const double injected = figure(controller, "dropped") + figure(controller, "shortened") +
+                            figure(controller, "garbled") + figure(controller, "deadStation");
+    EXPECT_EQ(figure(summary, "framesSent"), figure(controller, "requests"));
+    EXPECT_EQ(figure(summary, "goodReplies"), figure(controller, "replies"));
+    EXPECT_EQ(figure(summary, "retries") + figure(summary, "givenUpTotal"), injected);
+    EXPECT_EQ(figure(controller, "malformed"), 0);
     for (const char *kind : {"dropped", "shortened", "garbled", "deadStation"})
-        EXPECT_EQ(number(soak, (std::string("injected ") + kind).c_str()), number(controller, kind))
+        EXPECT_EQ(figure(soak, (std::string("injected ") + kind).c_str()), figure(controller, kind))
             << kind;
 
     // Give-ups by code: the checker's finished variables against the summary's counts.
@@ -121,7 +122,7 @@ TEST_P(FaultSoak, EveryVariableFinishesOnceAsItsFaultsCallFor)
     }
     for (const QString &code : givenUp.keys())
         EXPECT_EQ(byCode[code], givenUp.value(code).toDouble()) << code.toStdString();
-    EXPECT_EQ(number(soak, "givenUp"), number(summary, "givenUpTotal"));
+    EXPECT_EQ(figure(soak, "givenUp"), figure(summary, "givenUpTotal"));
 
     // The host's own reports of the finished work against the checker's figures.
     double written = 0;
@@ -137,29 +138,29 @@ TEST_P(FaultSoak, EveryVariableFinishesOnceAsItsFaultsCallFor)
                    ? readWell
                    : readGivenUp);
         else if (kind == QLatin1String("dropped"))
-            droppedWrites += number(event, "writes");
+            droppedWrites += figure(event, "writes");
     }
-    EXPECT_EQ(written, number(soak, "outcome write 1"));
-    EXPECT_EQ(readWell, number(soak, "callbacksWell"));
-    EXPECT_EQ(readGivenUp, number(soak, "callbacksGivenUp"));
-    EXPECT_EQ(droppedWrites, number(soak, "purgedWrites"));
-    EXPECT_EQ(result.eventsOf("given-up").size(), number(summary, "givenUpTotal"));
+    EXPECT_EQ(written, figure(soak, "outcome write 1"));
+    EXPECT_EQ(readWell, figure(soak, "callbacksWell"));
+    EXPECT_EQ(readGivenUp, figure(soak, "callbacksGivenUp"));
+    EXPECT_EQ(droppedWrites, figure(soak, "purgedWrites"));
+    EXPECT_EQ(result.eventsOf("given-up").size(), figure(summary, "givenUpTotal"));
     // Writes and once-reads kept flowing to the end of the run.
-    EXPECT_GE(number(soak, "lastWorkFinishedAt"), kExchanges * 0.9);
+    EXPECT_GE(figure(soak, "lastWorkFinishedAt"), kExchanges * 0.9);
 
     // The faults reached every path: give-ups, purges and both callback statuses.
-    EXPECT_GT(number(soak, "givenUp"), 0);
-    EXPECT_GT(number(soak, "purgedOnceReads") + number(soak, "purgedWrites"), 0);
-    EXPECT_GT(number(soak, "callbacksWell"), 0);
-    EXPECT_GT(number(soak, "callbacksGivenUp"), 0);
+    EXPECT_GT(figure(soak, "givenUp"), 0);
+    EXPECT_GT(figure(soak, "purgedOnceReads") + figure(soak, "purgedWrites"), 0);
+    EXPECT_GT(figure(soak, "callbacksWell"), 0);
+    EXPECT_GT(figure(soak, "callbacksGivenUp"), 0);
 
-    const double warm = number(soak, "rssAfterWarmUpKiB");
+    const double warm = figure(soak, "rssAfterWarmUpKiB");
     EXPECT_GT(warm, 0);
     // The address sanitizer holds freed memory back in its quarantine, so the resident size
     // grows there without a leak; its leak check at exit covers that build.
     if (!kAddressSanitizer) {
-        EXPECT_LE(number(soak, "rssEndKiB"), warm + kFlatKiB)
-            << "after warm-up " << warm << " KiB, peak " << number(soak, "peakRssKiB");
+        EXPECT_LE(figure(soak, "rssEndKiB"), warm + kFlatKiB)
+            << "after warm-up " << warm << " KiB, peak " << figure(soak, "peakRssKiB");
     }
 }
 

@@ -1,6 +1,6 @@
-// The host's TCP link: the socket blocks in its calls, each bounded by a timeout, and is
-// drained before a frame only after an exchange that did not end cleanly. Late replies,
-// interrupts during a wait and a controller that goes away between frames.
+// The host's TCP link: the socket blocks in its calls, each bounded by a timeout.
+// Interrupts during a wait and a controller that goes away between frames; late replies
+// over TCP are with the other late replies in fault_injection_test.cpp.
 
 #include <QJsonObject>
 
@@ -14,27 +14,6 @@
 namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-int number(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toInt();
-}
-
-// A reply that comes after its time is still dropped before the next frame, never taken
-// for the reply to it.
-TEST(TcpLink, LateRepliesAreDroppedNotTakenForTheNextReply)
-{
-    SimProgram slow = startSimOnTcp({"--delay", "80"}, "127.0.0.1:0");
-    const HostResult late = runHost({"--tcp", slow.address, "--timeout", "40", "--gap", "60",
-                                     "--retries", "1", "--tag", "a:6:1", "--once", "--json"});
-    EXPECT_EQ(late.exitStatus, 1) << late.err;
-    const QJsonObject summary = late.summary();
-    EXPECT_EQ(number(summary, "goodReplies"), 0);
-    EXPECT_EQ(number(summary, "framesSent"), 2);
-    EXPECT_GE(number(summary, "lateBytesDropped"), 9); // the first 9-byte reply at least
-    EXPECT_EQ(summary.value(QLatin1String("givenUp")).toObject(),
-              QJsonObject({{QLatin1String("41"), 1}}));
-}
 
 // SIGINT or SIGTERM while the host waits in a receive for a reply that is seconds away ends
 // the wait at once, not when the reply or the timeout comes.
