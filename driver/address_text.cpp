@@ -1,6 +1,18 @@
 #include "driver/address_text.h"
 
-std::int32_t addressFromText(const QString &text)
+std::optional<std::int32_t> decimalFromText(const QString &text)
 {
-    return text.toInt(nullptr, 10);
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::int32_t> addressFromText(const QString &text)
+{
+    const std::optional<std::int32_t> value = decimalFromText(text);
+    if (!value || *value < 0)
+        return std::nullopt;
+    return value;
 }

@@ -41,8 +41,9 @@ JETTER_EXPORT void JETTER_CALL RegistCallBackFuncIntf(JetterCallback callback, s
 
 JETTER_EXPORT std::int32_t JETTER_CALL PLCAddressChangeIntef(std::int32_t, QString &addressText)
 {
-    return guardedExport<std::int32_t>([&] { return addressFromText(addressText); },
-                                       [] { return 0; });
+    // Text that is not a decimal number gives 0, indistinguishable from the text 0.
+    return guardedExport<std::int32_t>(
+        [&] { return decimalFromText(addressText).value_or(0); }, [] { return 0; });
 }
 
 JETTER_EXPORT std::int32_t JETTER_CALL QueryFinishFlag()

@@ -182,12 +182,13 @@ public:
         return named_[type][static_cast<std::size_t>(element)] != 0;
     }
 
-    // The driver's reading of an address text: QString::toInt in base 10, 0 when no number.
+    // The driver's reading of an address text: QString::toInt in base 10; text that is no
+    // number is refused like a negative address (-1).
     static std::int32_t textAddress(const QString &text)
     {
         bool ok = false;
         const int value = text.toInt(&ok, 10);
-        return ok ? value : 0;
+        return ok ? value : -1;
     }
 
 private:
@@ -470,6 +471,8 @@ private:
         const std::int32_t result = SetRegisterData(QStringLiteral("fuzz"), type, address, station,
                                                     values, count, hostId, 0);
         FUZZ_CHECK(result >= 0, "SetRegisterData gave %d", result);
+        if (NamedElements::textAddress(address) < 0)
+            FUZZ_CHECK(result == 0, "SetRegisterData took a refused address: %d", result);
     }
 
     void getRegisters()
@@ -482,6 +485,8 @@ private:
         const std::int32_t result =
             GetRegisterData(QStringLiteral("fuzz"), type, address, 0, output, count);
         FUZZ_CHECK(result == 0 || result == 1, "GetRegisterData gave %d", result);
+        if (NamedElements::textAddress(address) < 0)
+            FUZZ_CHECK(result == 0, "GetRegisterData took a refused address: %d", result);
         FUZZ_CHECK(output.size() >= before.size(), "GetRegisterData shortened the output");
         if (result == 0 || type < 0 || type >= kTypes || count <= 0) {
             FUZZ_CHECK(output == before, "GetRegisterData changed the output, result %d", result);

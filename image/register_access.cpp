@@ -82,9 +82,10 @@ std::int32_t queueBitWrites(Jetter &driver, VarInfo &var, std::int32_t start,
 std::int32_t readRegisters(Jetter &driver, std::int32_t dataType, const QString &addressText,
                            QByteArray &output, std::int32_t count)
 {
-    const std::int32_t start = addressFromText(addressText);
-    if (start < 0)
+    const std::optional<std::int32_t> first = addressFromText(addressText);
+    if (!first)
         return 0;
+    const std::int32_t start = *first;
     const TypeGroup group = typeGroup(dataType);
     if (group == TypeGroup::None || count <= 0)
         return 1;
@@ -101,10 +102,11 @@ std::int32_t readRegisters(Jetter &driver, std::int32_t dataType, const QString 
 
 std::int32_t writeRegisters(Jetter &driver, const RegisterWrite &write)
 {
-    const std::int32_t start = addressFromText(write.addressText);
+    const std::optional<std::int32_t> first = addressFromText(write.addressText);
     const ComInfo *settings = settingsOf(driver);
-    if (start < 0 || settings == nullptr)
+    if (!first || settings == nullptr)
         return 0;
+    const std::int32_t start = *first;
 
     VarInfo var = writeRecord(*settings, write);
     var.address = start;

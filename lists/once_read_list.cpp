@@ -33,14 +33,14 @@ std::int32_t addOnceReadVar(Jetter &driver, VarInfo &var, std::int32_t mode)
     const ComInfo *settings = settingsOf(driver);
     if (settings == nullptr)
         return 0;
-    const std::int32_t address = addressFromText(var.addressText);
-    if (address < 0)
+    const std::optional<std::int32_t> address = addressFromText(var.addressText);
+    if (!address)
         return 0;
     var.param1 = 0;
     var.param2 = 0;
     if (readField(settings->perVariableStation) == 0)
         var.station = readField(settings->defaultStation);
-    var.address = address;
+    var.address = *address;
 
     ScopedLock lock(driver.listMutex);
     QList<VarInfo *> &list = driver.onceReadVarList;

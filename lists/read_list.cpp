@@ -33,13 +33,13 @@ std::int32_t rebuildReadList(Jetter &driver, const TagList &tags)
     for (const TagRecord *tag : tags) {
         if (tag == nullptr)
             continue;
-        const std::int32_t address = addressFromText(tag->addressText);
-        if (address < 0)
+        const std::optional<std::int32_t> address = addressFromText(tag->addressText);
+        if (!address)
             continue;
         entry.station = readField(settings->defaultStation);
         entry.name = tag->name;
         entry.addressText = tag->addressText;
-        entry.address = address;
+        entry.address = *address;
         entry.count = tag->count;
         entry.dataType = tag->dataType;
         appendVarCopy(driver.readVarList, entry);

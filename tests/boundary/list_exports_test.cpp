@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "loaded_driver.h"
 
 namespace {
@@ -48,14 +50,18 @@ TEST_F(DriverTest, OnceReadListStopsGrowingAtTheLimitExceptInModeOne)
     EXPECT_EQ(driver.addListOnceReadVar(&fresh, 1), 1025);
 }
 
-TEST_F(DriverTest, OnceReadRefusesANegativeAddressAndTouchesNothing)
+TEST_F(DriverTest, OnceReadRefusesANegativeAddressOrTextThatIsNoNumberAndTouchesNothing)
 {
     useSettings();
-    VarInfo var = sampleVar(3, 10);
-    var.addressText = QStringLiteral("-1");
-    const VarInfo before = var;
-    EXPECT_EQ(driver.addListOnceReadVar(&var, 0), 0);
-    expectSameVar(var, before);
+    for (const char *address : kRefusedAddressTexts) {
+        for (std::int32_t mode : {0, 2}) {
+            VarInfo var = sampleVar(3, 10);
+            var.addressText = QString::fromLatin1(address);
+            const VarInfo before = var;
+            EXPECT_EQ(driver.addListOnceReadVar(&var, mode), 0) << '"' << address << '"';
+            expectSameVar(var, before);
+        }
+    }
     VarInfo other = sampleVar(3, 11);
     EXPECT_EQ(driver.addListOnceReadVar(&other, 0), 1) << "the list stayed empty";
 }
@@ -66,9 +72,9 @@ TEST_F(DriverTest, OnceReadPreparesTheCallersRecord)
     useSettings();
 
     VarInfo var = sampleVar(3, 10);
-    var.addressText = QStringLiteral("abc");
+    var.addressText = QStringLiteral("+7");
     VarInfo expected = var;
-    expected.address = 0; // text that is no number reads as address 0
+    expected.address = 7; // converted from the text, whatever the record's address said
     expected.station = 21;
     expected.param1 = 0;
     expected.param2 = 0;
@@ -117,12 +123,18 @@ TEST_F(DriverTest, RebuildKeepsTagsWithAnAddressOfZeroOrMoreAndResetsTheCycle)
     TagRecord tags[] = {hostTag(6, "10", 1), hostTag(6, "-3", 1), hostTag(3, "20", 4)};
     TagList list;
     list << &tags[0] << nullptr << &tags[1] << &tags[2];
-    EXPECT_EQ(driver.reCreatReadVarList(&list), 2);
+    std::vector<TagRecord> refused;
+    for (const char *address : kRefusedAddressTexts)
+        refused.push_back(hostTag(6, address, 1));
+    for (TagRecord &tag : refused)
+        list << &tag;
+    EXPECT_EQ(driver.reCreatReadVarList(&list), 2) << "only 10 and 20 are addresses";
     EXPECT_EQ(settings.info.cycleDone, 0);
 
     VarInfo var = sampleVar(3, 1);
     EXPECT_EQ(driver.addListReadVar(&var), 3) << "the rebuilt list holds the two tags";
-    EXPECT_EQ(list.size(), 4) << "the host's list is not changed";
+    EXPECT_EQ(list.size(), 4 + static_cast<int>(refused.size()))
+        << "the host's list is not changed";
 }
 
 TEST_F(DriverTest, RebuildWithNoTagsEmptiesTheListAndKeepsTheCycle)

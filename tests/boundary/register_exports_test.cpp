@@ -237,27 +237,27 @@ TEST_P(ImageOnlyStore, ChangesExactlyTheElementsGiven)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImageOnlyStore, ::testing::ValuesIn(storeCases()), CaseName());
 
-TEST_F(RegisterExportsTest, AddressTextThatIsNoNumberMeansElementZero)
-{
-    useMode(kImageOnly);
-    EXPECT_EQ(set(6, "abc", words({77}), 2), 1);
-    expectImage({6, 0, words({77})});
-
-    QByteArray output;
-    EXPECT_EQ(driver.getRegisterData(QString(), 6, QStringLiteral("abc"), 0, output, 1), 1);
-    EXPECT_EQ(output, words({77}));
-}
-
-TEST_F(RegisterExportsTest, NegativeAddressIsRefusedWithoutEffect)
+// A typo in an address text must not read or write element 0 and report success.
+TEST_F(RegisterExportsTest, NegativeAddressOrTextThatIsNoNumberIsRefusedWithoutEffect)
 {
     for (std::int32_t mode : {kImageOnly, kWriteToController}) {
         useMode(mode);
-        for (const char *address : {"-1", "-2147483648"}) {
-            EXPECT_EQ(set(3, address, words({5}), 2), 0) << address << " mode " << mode;
-            EXPECT_EQ(set(0, address, bytes({1, 1}), 2), 0) << address << " mode " << mode;
+        for (const char *address : kRefusedAddressTexts) {
+            EXPECT_EQ(set(3, address, words({5}), 2), 0) << '"' << address << "\" mode " << mode;
+            EXPECT_EQ(set(0, address, bytes({1, 1}), 2), 0) << '"' << address << "\" mode " << mode;
         }
     }
     EXPECT_EQ(writeListSize(), 0);
+    for (const char *address : kRefusedAddressTexts) {
+        for (std::int32_t dataType : {0, 6}) {
+            QByteArray output = bytes({0xAA});
+            EXPECT_EQ(driver.getRegisterData(QString(), dataType, QString::fromLatin1(address), 0,
+                                             output, 1),
+                      0)
+                << '"' << address << "\" type " << dataType;
+            EXPECT_EQ(output, bytes({0xAA})) << "the output is left as it was";
+        }
+    }
     expectImage({3, 0, words({0})});
     expectImage({3, 4999, words({0})});
     expectImage({0, 0, bytes({0, 0})});

@@ -18,6 +18,11 @@ inline QByteArray bytes(std::initializer_list<int> values)
     return out;
 }
 
+// Address texts that every export refuses: negative, not a decimal number, or beyond 32
+// bits. None of them may be read as element 0.
+constexpr const char *kRefusedAddressTexts[] = {"-1",  "-2147483648", "abc", "12a",
+                                                 "1 2", "",            " ",   "2147483648"};
+
 // A record with every field set, each to a value of its own.
 inline VarInfo sampleVar(std::int32_t dataType, std::int32_t address, std::int32_t count = 1)
 {

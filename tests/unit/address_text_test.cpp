@@ -1,14 +1,48 @@
-// The address conversion shared by the list and register functions reads base 10 only.
+// The address conversion shared by the list and register functions reads base 10 only and
+// tells text that is no number from the number 0.
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "driver/address_text.h"
 
-TEST(AddressText, ConvertsLikeTheHostsAddressExport)
+namespace {
+struct TextCase {
+    const char *text;
+    std::optional<std::int32_t> decimal; // none: not a decimal number
+    std::optional<std::int32_t> address; // none: refused as a start address
+};
+
+const TextCase kTexts[] = {
+    {"4999", 4999, 4999},
+    {" 250 ", 250, 250},
+    {"+7", 7, 7},
+    {"010", 10, 10}, // a leading zero is not octal
+    {"0", 0, 0},
+    {"-0", 0, 0},
+    {"2147483647", 2147483647, 2147483647},
+    {" -1 ", -1, std::nullopt},
+    {"-2147483648", -2147483647 - 1, std::nullopt},
+    {"abc", std::nullopt, std::nullopt},
+    {"12a", std::nullopt, std::nullopt},
+    {"1 2", std::nullopt, std::nullopt},
+    {"1e3", std::nullopt, std::nullopt},
+    {"0x10", std::nullopt, std::nullopt},
+    {"", std::nullopt, std::nullopt},
+    {" ", std::nullopt, std::nullopt},
+    {"2147483648", std::nullopt, std::nullopt},
+    {"-2147483649", std::nullopt, std::nullopt},
+    {"99999999999", std::nullopt, std::nullopt},
+};
+} // namespace
+
+TEST(AddressText, RefusesTextThatIsNoNumberOrNegative)
 {
-    EXPECT_EQ(addressFromText(QStringLiteral("4999")), 4999);
-    EXPECT_EQ(addressFromText(QStringLiteral(" -1 ")), -1);
-    EXPECT_EQ(addressFromText(QStringLiteral("010")), 10) << "a leading zero is not octal";
-    EXPECT_EQ(addressFromText(QStringLiteral("1e3")), 0);
-    EXPECT_EQ(addressFromText(QString()), 0);
+    for (const TextCase &c : kTexts) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(decimalFromText(text), c.decimal) << '"' << c.text << '"';
+        EXPECT_EQ(addressFromText(text), c.address) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(addressFromText(QString()), std::nullopt) << "a null text";
 }
