@@ -41,6 +41,8 @@ void ExchangeState::reset()
     scheduled = VarInfo();
     scheduledGeneration = 0;
     clearQueue(parkedRequests);
+    reports.clear();
+    deliveringReports = false;
 }
 
 // The library's own driver object is the one that exchanges, several times an exchange:

@@ -3,12 +3,22 @@
 
 // What the exchange keeps about the variable in flight beyond the members of Jetter, whose
 // layout is the host's and has no room for it. Kept beside each driver object, in library
-// storage, and guarded by that object's listMutex.
+// storage, and guarded by that object's listMutex (the reports only by being the exchange
+// thread's own).
 
 #include <cstdint>
+#include <vector>
 
 #include "jetter/jetter_object.h"
 #include "lists/request_queue.h"
+
+// One call of the host's callback, as it was decided when its once-read ended.
+struct OnceReadReport {
+    std::int32_t callbackTag;
+    std::int32_t hostId;
+    std::int32_t hostSubId;
+    std::int32_t status;
+};
 
 struct ExchangeState {
     ExchangeState() = default;
@@ -29,6 +39,11 @@ struct ExchangeState {
     // The requests served, kept (owned) so that the next ones reuse the records and their
     // frame bytes instead of allocating them again (see retireHead and appendParked).
     RequestQueue parkedRequests;
+
+    // Once-read reports made while the lists were locked, for the host's callback once every
+    // lock is released (see once_read_reports.h). Only the exchange thread touches them.
+    std::vector<OnceReadReport> reports;
+    bool deliveringReports = false;
 };
 
 // The state of `driver`, made empty on first use. The caller holds driver.listMutex.

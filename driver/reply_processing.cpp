@@ -2,6 +2,7 @@
 
 #include "driver/com_info_fields.h"
 #include "driver/exchange_state.h"
+#include "driver/once_read_reports.h"
 #include "driver/reply_check.h"
 #include "driver/scoped_lock.h"
 #include "driver/variable_finish.h"
@@ -56,9 +57,9 @@ bool countFailedReply(Jetter &driver, ComInfo &settings)
     clearQueue(driver.requestQueue);
     return true;
 }
-} // namespace
 
-VarInfo *processReply(Jetter &driver, const QByteArray &reply, std::int32_t length)
+// Everything but the delivery of the once-read reports.
+VarInfo *checkAndCount(Jetter &driver, const QByteArray &reply, std::int32_t length)
 {
     const RequestFrame *head = queueHead(driver.requestQueue);
     if (head == nullptr)
@@ -74,6 +75,9 @@ VarInfo *processReply(Jetter &driver, const QByteArray &reply, std::int32_t leng
     const std::int32_t code = resultCode(checked.kind, head->var.hostId);
 
     ScopedLock lock(driver.listMutex);
+    // Counted in the record in use now: SetComInfo hands the counts of a variable in flight
+    // over to a new record under this lock.
+    settings = settingsOf(driver);
     ExchangeState &state = exchangeStateOf(driver);
     const bool finished = isGoodReply(checked.kind)
                               ? countGoodReply(driver, *settings, state, checked.matchedCode)
@@ -85,7 +89,15 @@ VarInfo *processReply(Jetter &driver, const QByteArray &reply, std::int32_t leng
 
     finishInFlight(driver, *settings, state, checked.matchedCode);
     if (driver.lastFailed.load(std::memory_order_relaxed))
-        purgePendingWork(driver, *settings, state.scheduled.station);
+        purgePendingWork(driver, *settings, state, state.scheduled.station);
     driver.resultVar.spare = code;
     return &driver.resultVar;
+}
+} // namespace
+
+VarInfo *processReply(Jetter &driver, const QByteArray &reply, std::int32_t length)
+{
+    VarInfo *result = checkAndCount(driver, reply, length);
+    deliverOnceReadReports(driver);
+    return result;
 }

@@ -2,6 +2,7 @@
 
 #include "driver/com_info_fields.h"
 #include "driver/exchange_state.h"
+#include "driver/once_read_reports.h"
 #include "driver/scoped_lock.h"
 #include "driver/variable_finish.h"
 #include "lists/request_queue.h"
@@ -28,7 +29,7 @@ void encodeHead(Jetter &driver, const ComInfo &settings, std::int32_t kind,
     const int frames =
         kind == kWrite ? variant.encodeWrite(driver, head) : variant.encodeRead(driver, head);
     if (frames == 0)
-        dropUnencodable(driver, settings, kind);
+        dropUnencodable(driver, settings, state, kind);
 }
 
 void pickAndEncode(Jetter &driver, ComInfo &settings)
@@ -53,13 +54,18 @@ void pickAndEncode(Jetter &driver, ComInfo &settings)
 
 RequestFrame *scheduleRequest(Jetter &driver)
 {
-    ComInfo *settings = settingsOf(driver);
-    if (settings == nullptr)
+    if (settingsOf(driver) == nullptr)
         return nullptr;
     if (RequestFrame *head = queueHead(driver.requestQueue))
         return head;
 
-    ScopedLock lock(driver.listMutex);
-    pickAndEncode(driver, *settings);
+    {
+        // The settings are read again under the lock: a record handed over by another
+        // thread before it is the one the encoders count the new variable's replies in.
+        ScopedLock lock(driver.listMutex);
+        pickAndEncode(driver, *settingsOf(driver));
+    }
+    // An entry dropped because it gave no request may have been a once-read.
+    deliverOnceReadReports(driver);
     return queueHead(driver.requestQueue);
 }

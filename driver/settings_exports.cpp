@@ -6,12 +6,30 @@
 #include "driver/com_info_fields.h"
 #include "driver/driver_instance.h"
 #include "driver/export_guard.h"
+#include "driver/scoped_lock.h"
 #include "jetter/jetter.h"
 
 namespace {
 // What FlashLocalRegister was given. Kept outside the driver object, whose layout is the
 // host's; nothing reads it.
 std::atomic<std::int32_t> flashValues[3];
+
+// The exchange counts the variable in flight in the settings record: its failed replies,
+// the replies it needs and those it got. A new record takes them over, or the variable would
+// be finished (or given up) by whatever the new record happened to hold. Reply processing
+// and the encoders count under listMutex, and every change of the queue happens under it,
+// so the queue is looked at and the counts are moved under it too.
+void handOver(Jetter &driver, ComInfo &next)
+{
+    ScopedLock lock(driver.listMutex);
+    const ComInfo *current = settingsOf(driver);
+    if (current != nullptr && current != &next && !driver.requestQueue.isEmpty()) {
+        writeField(next.failureCount, readField(current->failureCount));
+        writeField(next.expectedReplies, readField(current->expectedReplies));
+        writeField(next.receivedReplies, readField(current->receivedReplies));
+    }
+    driver.comInfo.store(&next, std::memory_order_release);
+}
 } // namespace
 
 extern "C" {
@@ -20,7 +38,7 @@ JETTER_EXPORT void JETTER_CALL SetComInfo(ComInfo *comInfo)
 {
     if (comInfo == nullptr)
         return;
-    driverInstance().comInfo.store(comInfo, std::memory_order_release);
+    handOver(driverInstance(), *comInfo);
     writeField(comInfo->resetOnSet2, 0);
     writeField(comInfo->resetOnSet1, 0);
 }
@@ -42,8 +60,8 @@ JETTER_EXPORT void JETTER_CALL RegistCallBackFuncIntf(JetterCallback callback, s
 JETTER_EXPORT std::int32_t JETTER_CALL PLCAddressChangeIntef(std::int32_t, QString &addressText)
 {
     // Text that is not a decimal number gives 0, indistinguishable from the text 0.
-    return guardedExport<std::int32_t>(
-        [&] { return decimalFromText(addressText).value_or(0); }, [] { return 0; });
+    return guardedExport<std::int32_t>([&] { return decimalFromText(addressText).value_or(0); },
+                                       [] { return 0; });
 }
 
 JETTER_EXPORT std::int32_t JETTER_CALL QueryFinishFlag()

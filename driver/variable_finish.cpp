@@ -14,10 +14,10 @@ void copyIntoResult(VarInfo &result, const VarInfo &var)
 
 // A once-read leaves its list as given up: the host that waits for it hears of it when the
 // entry carries the settings' check code.
-void reportGivenUp(const Jetter &driver, const ComInfo &settings, const VarInfo &entry)
+void reportGivenUp(ExchangeState &state, const ComInfo &settings, const VarInfo &entry)
 {
     if (entry.checkCode == readField(settings.checkCode))
-        reportOnceRead(driver, settings, entry, kGivenUp);
+        keepOnceReadReport(state, settings, entry, kGivenUp);
 }
 
 // Removes every entry of `station`, front to back, telling `removed` of each first.
@@ -36,16 +36,7 @@ void purgeStation(QList<VarInfo *> &list, std::int32_t station, Removed removed)
 }
 } // namespace
 
-void reportOnceRead(const Jetter &driver, const ComInfo &settings, const VarInfo &entry,
-                    std::int32_t status)
-{
-    const JetterCallback callback = driver.callback.load(std::memory_order_acquire);
-    if (callback != nullptr)
-        callback(readField(settings.callbackTag), entry.hostId, entry.hostSubId, status);
-}
-
-void finishInFlight(Jetter &driver, const ComInfo &settings, const ExchangeState &state,
-                    bool matchedCode)
+void finishInFlight(Jetter &driver, const ComInfo &settings, ExchangeState &state, bool matchedCode)
 {
     const bool failed = driver.lastFailed.load(std::memory_order_relaxed);
     switch (driver.kindInFlight) {
@@ -59,8 +50,8 @@ void finishInFlight(Jetter &driver, const ComInfo &settings, const ExchangeState
         if (driver.onceReadVarList.isEmpty())
             break;
         if (matchedCode)
-            reportOnceRead(driver, settings, *driver.onceReadVarList.first(),
-                           failed ? kGivenUp : kFinishedWell);
+            keepOnceReadReport(state, settings, *driver.onceReadVarList.first(),
+                               failed ? kGivenUp : kFinishedWell);
         copyIntoResult(driver.resultVar, *driver.onceReadVarList.first());
         removeHead(driver.onceReadVarList);
         break;
@@ -77,21 +68,23 @@ void finishInFlight(Jetter &driver, const ComInfo &settings, const ExchangeState
     }
 }
 
-void purgePendingWork(Jetter &driver, const ComInfo &settings, std::int32_t station)
+void purgePendingWork(Jetter &driver, const ComInfo &settings, ExchangeState &state,
+                      std::int32_t station)
 {
     if (readField(settings.perVariableStation) == 0) {
         for (const VarInfo *entry : driver.onceReadVarList)
-            reportGivenUp(driver, settings, *entry);
+            reportGivenUp(state, settings, *entry);
         clearVarList(driver.onceReadVarList);
         clearVarList(driver.writeVarList);
         return;
     }
     purgeStation(driver.onceReadVarList, station,
-                 [&](const VarInfo &entry) { reportGivenUp(driver, settings, entry); });
+                 [&](const VarInfo &entry) { reportGivenUp(state, settings, entry); });
     purgeStation(driver.writeVarList, station, [](const VarInfo &) {});
 }
 
-void dropUnencodable(Jetter &driver, const ComInfo &settings, std::int32_t kind)
+void dropUnencodable(Jetter &driver, const ComInfo &settings, ExchangeState &state,
+                     std::int32_t kind)
 {
     switch (kind) {
     case kWrite:
@@ -99,7 +92,7 @@ void dropUnencodable(Jetter &driver, const ComInfo &settings, std::int32_t kind)
         break;
     case kOnceRead:
         if (!driver.onceReadVarList.isEmpty())
-            reportGivenUp(driver, settings, *driver.onceReadVarList.first());
+            reportGivenUp(state, settings, *driver.onceReadVarList.first());
         removeHead(driver.onceReadVarList);
         break;
     case kCyclicRead:

@@ -4,11 +4,12 @@
 // What happens to a variable's list entry once its exchange has ended: a write or once-read
 // leaves its list, a cyclic read moves to the end of its list, a once-read is reported to
 // the host's callback, and after a final failure pending work is purged. Every function
-// here runs with listMutex held; the callback is called under it.
+// here runs with listMutex held; a once-read's report is kept for delivery after it.
 
 #include <cstdint>
 
 #include "driver/exchange_state.h"
+#include "driver/once_read_reports.h"
 #include "jetter/jetter_object.h"
 
 // Which list the variable in flight came from (Jetter::kindInFlight).
@@ -16,29 +17,23 @@ constexpr std::int32_t kCyclicRead = 0;
 constexpr std::int32_t kWrite = 1;
 constexpr std::int32_t kOnceRead = 2;
 
-// Callback statuses.
-constexpr std::int32_t kFinishedWell = 1;
-constexpr std::int32_t kGivenUp = 2;
-
-// Calls the host's callback for a once-read, when one is registered.
-void reportOnceRead(const Jetter &driver, const ComInfo &settings, const VarInfo &entry,
-                    std::int32_t status);
-
 // Finishes the variable in flight and copies it into resultVar. A once-read is reported
 // when the matched-code check ran. A cyclic read whose list was rebuilt meanwhile is
 // reported from the copy taken when it was scheduled, and the new list is not rotated.
-void finishInFlight(Jetter &driver, const ComInfo &settings, const ExchangeState &state,
+void finishInFlight(Jetter &driver, const ComInfo &settings, ExchangeState &state,
                     bool matchedCode);
 
 // After a final failure: removes the pending once-reads and writes of `station`, or all
 // of them when the settings keep no station per variable. Each removed once-read of the
 // settings' check code is reported as given up, in list order.
-void purgePendingWork(Jetter &driver, const ComInfo &settings, std::int32_t station);
+void purgePendingWork(Jetter &driver, const ComInfo &settings, ExchangeState &state,
+                      std::int32_t station);
 
 // Finishes a variable for which the encoder queued nothing, so that it does not hold back
 // the entries behind it: a write is removed, a once-read removed and reported as given up
 // (when of the settings' check code), a cyclic read moved to the end. resultVar is left
 // alone.
-void dropUnencodable(Jetter &driver, const ComInfo &settings, std::int32_t kind);
+void dropUnencodable(Jetter &driver, const ComInfo &settings, ExchangeState &state,
+                     std::int32_t kind);
 
 #endif

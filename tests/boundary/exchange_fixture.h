@@ -104,6 +104,23 @@ public:
         return var;
     }
 
+    // The entry a test puts on `list`: a write or a read of one type 6 element at 100.
+    static VarInfo entryFor(List list, std::int32_t hostId)
+    {
+        return list == List::write ? writeVar(hostId) : readVar(hostId);
+    }
+
+    // A variable of three frames in the delimited variant: three elements from 100.
+    static VarInfo threeFrameEntry(List list, std::int32_t hostId)
+    {
+        if (list != List::write)
+            return readVar(hostId, 6, 100, 3);
+        VarInfo write = writeVar(hostId);
+        write.count = 6;
+        write.data = bytes({1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0});
+        return write;
+    }
+
 protected:
     // Delimited variant, matched check code, two retries, one station for all; the
     // recording callback is registered.

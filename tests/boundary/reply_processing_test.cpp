@@ -8,23 +8,6 @@
 #include "exchange_fixture.h"
 
 namespace {
-// The entry a test puts on `list`: a write or a read of one type 6 element at 100.
-VarInfo entryFor(List list, std::int32_t hostId)
-{
-    return list == List::write ? ExchangeTest::writeVar(hostId) : ExchangeTest::readVar(hostId);
-}
-
-// A variable of three frames in the delimited variant: three elements from 100.
-VarInfo threeFrameEntry(List list, std::int32_t hostId)
-{
-    if (list != List::write)
-        return ExchangeTest::readVar(hostId, 6, 100, 3);
-    VarInfo write = ExchangeTest::writeVar(hostId);
-    write.count = 6;
-    write.data = bytes({1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0});
-    return write;
-}
-
 std::vector<CallbackCall> givenUp(std::initializer_list<std::int32_t> hostIds)
 {
     std::vector<CallbackCall> out;
