@@ -46,7 +46,8 @@ struct ExchangeState {
     bool deliveringReports = false;
 };
 
-// The state of `driver`, made empty on first use. The caller holds driver.listMutex.
+// The state of `driver`, made empty on first use. Its members are guarded as said above;
+// finding it needs no lock.
 ExchangeState &exchangeStateOf(const Jetter &driver);
 
 // Drops the state of a driver object that is being destroyed.

@@ -33,10 +33,9 @@ void keepOnceReadReport(ExchangeState &state, const ComInfo &settings, const Var
         {readField(settings.callbackTag), entry.hostId, entry.hostSubId, status});
 }
 
-void deliverOnceReadReports(Jetter &driver)
+void deliverKeptReports(const Jetter &driver, ExchangeState &state)
 {
-    ExchangeState &state = exchangeStateOf(driver);
-    if (state.reports.empty() || state.deliveringReports)
+    if (state.deliveringReports)
         return;
     DeliveryScope scope(state);
     // By index and by value: a callback that calls into the driver may add reports, and the

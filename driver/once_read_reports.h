@@ -32,6 +32,13 @@ void keepOnceReadReport(ExchangeState &state, const ComInfo &settings, const Var
 // Calls the registered callback with every kept report, in order, and forgets them. The
 // caller holds no lock. Should a callback call the exchange pair all the same, the reports
 // that call keeps are left to the delivery under way, after the ones before them.
-void deliverOnceReadReports(Jetter &driver);
+void deliverKeptReports(const Jetter &driver, ExchangeState &state);
+
+// The same, at the cost of one compare when nothing was kept (every cyclic read and write).
+inline void deliverOnceReadReports(const Jetter &driver, ExchangeState &state)
+{
+    if (!state.reports.empty())
+        deliverKeptReports(driver, state);
+}
 
 #endif

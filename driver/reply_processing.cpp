@@ -59,7 +59,8 @@ bool countFailedReply(Jetter &driver, ComInfo &settings)
 }
 
 // Everything but the delivery of the once-read reports.
-VarInfo *checkAndCount(Jetter &driver, const QByteArray &reply, std::int32_t length)
+VarInfo *checkAndCount(Jetter &driver, ExchangeState &state, const QByteArray &reply,
+                       std::int32_t length)
 {
     const RequestFrame *head = queueHead(driver.requestQueue);
     if (head == nullptr)
@@ -78,7 +79,6 @@ VarInfo *checkAndCount(Jetter &driver, const QByteArray &reply, std::int32_t len
     // Counted in the record in use now: SetComInfo hands the counts of a variable in flight
     // over to a new record under this lock.
     settings = settingsOf(driver);
-    ExchangeState &state = exchangeStateOf(driver);
     const bool finished = isGoodReply(checked.kind)
                               ? countGoodReply(driver, *settings, state, checked.matchedCode)
                               : countFailedReply(driver, *settings);
@@ -97,7 +97,8 @@ VarInfo *checkAndCount(Jetter &driver, const QByteArray &reply, std::int32_t len
 
 VarInfo *processReply(Jetter &driver, const QByteArray &reply, std::int32_t length)
 {
-    VarInfo *result = checkAndCount(driver, reply, length);
-    deliverOnceReadReports(driver);
+    ExchangeState &state = exchangeStateOf(driver);
+    VarInfo *result = checkAndCount(driver, state, reply, length);
+    deliverOnceReadReports(driver, state);
     return result;
 }

@@ -16,11 +16,10 @@ constexpr std::int32_t kStreakLimit = 5;
 // Encodes the head of the list `kind` names and records it as the variable in flight.
 // An entry that gives no request is finished at once, so it never holds back the entries
 // behind it.
-void encodeHead(Jetter &driver, const ComInfo &settings, std::int32_t kind,
+void encodeHead(Jetter &driver, const ComInfo &settings, ExchangeState &state, std::int32_t kind,
                 const QList<VarInfo *> &list)
 {
     const VarInfo &head = *list.first();
-    ExchangeState &state = exchangeStateOf(driver);
     copyVar(state.scheduled, head);
     state.scheduledGeneration = state.readListGeneration;
     driver.kindInFlight = kind;
@@ -32,16 +31,16 @@ void encodeHead(Jetter &driver, const ComInfo &settings, std::int32_t kind,
         dropUnencodable(driver, settings, state, kind);
 }
 
-void pickAndEncode(Jetter &driver, ComInfo &settings)
+void pickAndEncode(Jetter &driver, ComInfo &settings, ExchangeState &state)
 {
     if (!driver.writeVarList.isEmpty() && driver.writeStreak < kStreakLimit) {
-        encodeHead(driver, settings, kWrite, driver.writeVarList);
+        encodeHead(driver, settings, state, kWrite, driver.writeVarList);
         ++driver.writeStreak;
     } else if (!driver.onceReadVarList.isEmpty() && driver.onceReadStreak < kStreakLimit) {
-        encodeHead(driver, settings, kOnceRead, driver.onceReadVarList);
+        encodeHead(driver, settings, state, kOnceRead, driver.onceReadVarList);
         ++driver.onceReadStreak;
     } else if (!driver.readVarList.isEmpty()) {
-        encodeHead(driver, settings, kCyclicRead, driver.readVarList);
+        encodeHead(driver, settings, state, kCyclicRead, driver.readVarList);
         driver.writeStreak = 0;
         driver.onceReadStreak = 0;
     } else {
@@ -59,13 +58,14 @@ RequestFrame *scheduleRequest(Jetter &driver)
     if (RequestFrame *head = queueHead(driver.requestQueue))
         return head;
 
+    ExchangeState &state = exchangeStateOf(driver);
     {
         // The settings are read again under the lock: a record handed over by another
         // thread before it is the one the encoders count the new variable's replies in.
         ScopedLock lock(driver.listMutex);
-        pickAndEncode(driver, *settingsOf(driver));
+        pickAndEncode(driver, *settingsOf(driver), state);
     }
     // An entry dropped because it gave no request may have been a once-read.
-    deliverOnceReadReports(driver);
+    deliverOnceReadReports(driver, state);
     return queueHead(driver.requestQueue);
 }
