@@ -1,0 +1,272 @@
+// examples/minimal_host, the host a newcomer copies, end to end: against jetter-sim, against a
+// controller that answers one request after the host's timeout, and against one that never
+// answers; set-up errors end it before any exchange.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "host_program.h"
+#include "sim/delimited_frames.h"
+
+namespace {
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using Clock = std::chrono::steady_clock;
+
+const std::string kDriver = JETTER_DRIVER_PATH;
+
+HostResult finish(ChildProcess &host, std::chrono::milliseconds timeout)
+{
+    HostResult result;
+    const std::optional<int> status = host.wait(timeout);
+    result.out = host.output();
+    result.err = host.errors();
+    if (!status)
+        ADD_FAILURE() << "minimal_host did not finish in time; stderr: " << result.err;
+    result.exitStatus = status.value_or(-1);
+    return result;
+}
+
+HostResult runMinimalHost(const std::vector<std::string> &arguments)
+{
+    ChildProcess host(JETTER_MINIMAL_HOST_PATH, arguments);
+    return finish(host, seconds(30));
+}
+
+std::vector<std::string> passLines(const std::string &out)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("pass ", 0) == 0)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> samePasses(int passes, const std::string &values)
+{
+    std::vector<std::string> lines;
+    for (int pass = 1; pass <= passes; ++pass)
+        lines.push_back("pass " + std::to_string(pass) + ": " + values);
+    return lines;
+}
+
+struct Summary {
+    int passes = -1, frames = -1, good = -1, retries = -1, givenUp = -1, strayBytes = -1;
+};
+
+Summary summaryOf(const std::string &out)
+{
+    static const std::regex line("summary: (\\d+) passes, (\\d+) frames, (\\d+) good, (\\d+) "
+                                 "retries, (\\d+) given up, (\\d+) stray bytes dropped");
+    std::smatch m;
+    Summary s;
+    if (!std::regex_search(out, m, line)) {
+        ADD_FAILURE() << "no summary in: " << out;
+        return s;
+    }
+    s = {std::stoi(m[1].str()), std::stoi(m[2].str()), std::stoi(m[3].str()),
+         std::stoi(m[4].str()), std::stoi(m[5].str()), std::stoi(m[6].str())};
+    return s;
+}
+
+// A socket listening on loopback, on a port the system picks. Connections complete in the
+// kernel whether or not they are accepted.
+class Listener {
+public:
+    Listener()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (bind(fd_, reinterpret_cast<sockaddr *>(&address), size) != 0 || listen(fd_, 4) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            ADD_FAILURE() << "cannot listen on loopback";
+        address_ = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    }
+    ~Listener() { close(fd_); }
+    Listener(const Listener &) = delete;
+    Listener &operator=(const Listener &) = delete;
+
+    const std::string &address() const { return address_; }
+
+    // The next connection, or -1 when none came in time.
+    int accept(milliseconds timeout) const
+    {
+        pollfd ready = {fd_, POLLIN, 0};
+        return poll(&ready, 1, static_cast<int>(timeout.count())) > 0
+                   ? ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)
+                   : -1;
+    }
+
+private:
+    int fd_ = -1;
+    std::string address_;
+};
+
+// A controller whose registers hold fixed values, answering in order with the simulated
+// controller's delimited frame parser and reply builder. The third read of speed it answers
+// 400 ms late: after the host's 250 ms timeout, so the host has sent its retry, and before a
+// second timeout, so the late reply and the retry's reply come one behind the other.
+class LatePeer {
+public:
+    static constexpr milliseconds kLate{400};
+
+    const std::string &address() const { return listener_.address(); }
+    int requests() const { return requests_; }
+    std::int32_t value(int space, std::uint32_t address) const
+    {
+        return registers_.at({space, address});
+    }
+
+    // Serves one connection until the host closes it, for at most `timeout`.
+    void serve(milliseconds timeout)
+    {
+        const Clock::time_point deadline = Clock::now() + timeout;
+        const int connection = listener_.accept(timeout);
+        ASSERT_GE(connection, 0) << "the host did not connect";
+        std::vector<std::uint8_t> input;
+        int speedReads = 0;
+        while (Clock::now() < deadline) {
+            pollfd ready = {connection, POLLIN, 0};
+            if (poll(&ready, 1, 100) <= 0)
+                continue;
+            std::uint8_t chunk[256];
+            const ssize_t got = recv(connection, chunk, sizeof chunk, 0);
+            if (got <= 0)
+                break;
+            input.insert(input.end(), chunk, chunk + got);
+            SimRequest request;
+            SimCut cut;
+            while ((cut = cutDelimitedFrame(input.data(), input.size(), request)).result ==
+                   SimCutResult::Request) {
+                input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(cut.length));
+                ++requests_;
+                const std::pair<int, std::uint32_t> key{request.space, request.address};
+                if (request.isWrite)
+                    registers_[key] = request.values.front();
+                else if (key == kSpeed && ++speedReads == 3)
+                    std::this_thread::sleep_for(kLate);
+                const std::vector<std::uint8_t> reply =
+                    buildDelimitedReply(request, {registers_[key]});
+                static_cast<void>(send(connection, reply.data(), reply.size(), MSG_NOSIGNAL));
+            }
+            EXPECT_NE(cut.result, SimCutResult::Malformed) << "a malformed request";
+        }
+        close(connection);
+    }
+
+private:
+    static constexpr std::pair<int, std::uint32_t> kSpeed{SimSpace7E7F, 500};
+
+    Listener listener_;
+    // Speed is 1234 once the host has written it. Bit address 101 of type 1 (group 1, bit 1)
+    // travels as bit number 0.
+    std::map<std::pair<int, std::uint32_t>, std::int32_t> registers_ = {
+        {kSpeed, 77}, {{SimSpaceQR, 200}, -70000}, {{SimSpaceHIJ, 0}, 1}};
+    int requests_ = 0;
+};
+
+TEST(MinimalHost, PollsJetterSimAndReadsItsWriteBack)
+{
+    const SimProgram sim = startSimOnTcp({}, "127.0.0.1:0");
+    ASSERT_FALSE(sim.address.empty());
+    const HostResult result = runMinimalHost({kDriver, sim.address, JETTER_EXAMPLE_TAGS, "3"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("read once: speed = 1234\n"), std::string::npos) << result.out;
+    EXPECT_EQ(passLines(result.out),
+              samePasses(3, "counter=0 blink=0 speed=1234 setpoint=0 lamp=0 levels=[0, 0, 0]"));
+    const Summary summary = summaryOf(result.out);
+    EXPECT_EQ(summary.passes, 3);
+    EXPECT_EQ(summary.good, summary.frames);
+    EXPECT_EQ(summary.givenUp, 0);
+}
+
+// The late reply comes while the host waits for its retry and is taken for the retry's reply;
+// the retry's own reply then comes after the next send. The tags' replies differ in length (9,
+// 7 and 4 bytes), so a reply that comes in the wait for another tag's reply shows as a wrong
+// length (the host must pass the real count) and is never decoded as that tag's value.
+TEST(MinimalHost, AReplyAfterTheTimeoutIsNotTakenForAnother)
+{
+    const TemporaryFile tags("speed 6 500\nsetpoint 3 200\nlamp 1 101\n");
+    LatePeer peer;
+    ChildProcess host(JETTER_MINIMAL_HOST_PATH, {kDriver, peer.address(), tags.path(), "5"});
+    peer.serve(seconds(20));
+    const HostResult result = finish(host, seconds(10));
+
+    EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
+    EXPECT_EQ(peer.value(SimSpace7E7F, 500), 1234);
+    EXPECT_NE(result.out.find("read once: speed = 1234\n"), std::string::npos) << result.out;
+    EXPECT_EQ(passLines(result.out), samePasses(5, "speed=1234 setpoint=-70000 lamp=1"));
+    const Summary summary = summaryOf(result.out);
+    EXPECT_EQ(summary.frames, peer.requests());
+    EXPECT_EQ(summary.givenUp, 0);
+    // The timeout costs one retry; the extra reply's bytes went in the drain before a send or
+    // made another reply fail.
+    EXPECT_GE(summary.retries, 1);
+    EXPECT_TRUE(summary.strayBytes >= 9 || summary.retries >= 2) << result.out;
+}
+
+// Nobody answers: the write and the tag are each sent three times (retryLimit 2) and given
+// up, the once-read goes with the write, and after a pass without a good reply the host ends.
+TEST(MinimalHost, ASilentControllerEndsTheRunWithStatus1)
+{
+    const TemporaryFile tags("counter 6 0\n");
+    const Listener silent;
+    const HostResult result = runMinimalHost({kDriver, silent.address(), tags.path(), "3"});
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    EXPECT_NE(result.err.find("controller silent"), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find("read once: speed given up\n"), std::string::npos) << result.out;
+    EXPECT_EQ(passLines(result.out), std::vector<std::string>{"pass 1: counter=?"});
+    const Summary summary = summaryOf(result.out);
+    EXPECT_EQ(summary.frames, 6);
+    EXPECT_EQ(summary.good, 0);
+    EXPECT_EQ(summary.retries, 4);
+    EXPECT_EQ(summary.givenUp, 2);
+}
+
+TEST(MinimalHost, SetUpErrorsEndItWithStatus2BeforeAnyExchange)
+{
+    const TemporaryFile badType("speed 6 500\nlamp 9 101\n");
+    const TemporaryFile twice("speed 6 500\nspeed 3 200\n");
+    const TemporaryFile none("# no tags\n");
+    const std::string tags = JETTER_EXAMPLE_TAGS;
+    std::string closed;
+    {
+        const Listener gone;
+        closed = gone.address();
+    }
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, "usage: minimal_host DRIVER HOST:PORT TAGS [PASSES]"},
+        {{kDriver, closed, tags, "0"}, "usage:"},
+        {{kDriver, closed, tags, "3", "more"}, "usage:"},
+        {{"/nonexistent/libjetter.so", closed, tags}, "cannot load the driver"},
+        {{JETTER_INCOMPLETE_DRIVER, closed, tags}, "the driver has no export DataCom"},
+        {{kDriver, closed, "/nonexistent/tags.txt"}, "cannot read the tag file"},
+        {{kDriver, closed, badType.path()}, badType.path() + ":2: expected"},
+        {{kDriver, closed, twice.path()}, twice.path() + ":2: expected a new NAME"},
+        {{kDriver, closed, none.path()}, "holds no tag"},
+        {{kDriver, "127.0.0.1", tags}, "cannot connect"},
+        {{kDriver, closed, tags}, "cannot connect"},
+    };
+    for (const auto &[arguments, message] : cases) {
+        SCOPED_TRACE(message);
+        const HostResult result = runMinimalHost(arguments);
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+} // namespace
