@@ -188,25 +188,28 @@ int connectTo(const std::string &target)
     return fd;
 }
 
-// Drops what arrived since the last reply: a reply that came after its timeout, or a stray
-// byte. Left there, it would be read as the next reply, and every reply after it would be
-// taken for the one before. Returns the bytes dropped, -1 when the connection closed.
-// It cannot catch a late reply that comes during the wait for its own retry: that one is
-// taken for the retry's reply, and the retry's reply comes after the next send. Only a
-// reply length of its own shows it then; a timeout above the controller's slowest reply
-// avoids it.
-int dropStrayInput(int fd)
+// Drops what arrived since the last reply, waiting up to `listen` for more: a reply that
+// came after its timeout, or a stray byte. Left there, it would be read as the next reply,
+// and every reply after it would be taken for the one before. Returns the bytes dropped, -1
+// when the connection closed.
+int dropStrayInput(int fd, std::chrono::milliseconds listen)
 {
+    using namespace std::chrono;
+    const steady_clock::time_point deadline = steady_clock::now() + listen;
     char junk[512];
     int dropped = 0;
     for (;;) {
-        const ssize_t got = recv(fd, junk, sizeof junk, MSG_DONTWAIT);
-        if (got > 0)
-            dropped += static_cast<int>(got);
-        else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        const auto left = ceil<milliseconds>(deadline - steady_clock::now()).count();
+        pollfd ready{fd, POLLIN, 0};
+        const int events = poll(&ready, 1, left > 0 ? static_cast<int>(left) : 0);
+        if (events < 0 && errno == EINTR)
+            continue;
+        if (events == 0)
             return dropped;
-        else if (got == 0 || errno != EINTR)
+        const ssize_t got = events > 0 ? recv(fd, junk, sizeof junk, 0) : -1;
+        if (got <= 0)
             return -1;
+        dropped += static_cast<int>(got);
     }
 }
 
@@ -253,6 +256,7 @@ int receiveReply(int fd, int expected, char *buffer)
 
 int main(int argc, char **argv)
 {
+    using std::chrono::milliseconds;
     int passes = argc == 5 ? QString::fromLocal8Bit(argv[4]).toInt() : 3;
     if (argc < 4 || argc > 5 || passes < 1) {
         std::fprintf(stderr, "usage: minimal_host DRIVER HOST:PORT TAGS [PASSES]\n");
@@ -341,7 +345,7 @@ int main(int argc, char **argv)
 
     long frames = 0, good = 0, retries = 0, givenUp = 0, strayBytes = 0;
     int pass = 0, goodInPass = 0, idle = 0;
-    bool onceReadGivenUp = false, silent = false, lost = false;
+    bool onceReadGivenUp = false, silent = false, lost = false, replyLate = false;
     std::vector<char> reply(kReplyRoom);
     const Tag speedTag{speed, 6, speedAddress, 1};
     auto takeOnceReadReport = [&] {
@@ -366,7 +370,12 @@ int main(int argc, char **argv)
             continue;
         }
         idle = 0;
-        const int dropped = dropStrayInput(fd);
+        // After a reply that did not come in time, listen one timeout more before sending
+        // again: a controller that was only slow answers now, and its late reply is dropped
+        // here. Sent at once, the retry would have the late reply taken for its own, and its
+        // own reply would come after the next send, taken for that request's reply.
+        const int dropped = dropStrayInput(fd, replyLate ? kReplyTimeout : milliseconds(0));
+        replyLate = false;
         if (dropped < 0 || !sendFrame(fd, request->frame)) {
             lost = true;
             break;
@@ -378,6 +387,7 @@ int main(int argc, char **argv)
             lost = true;
             break;
         }
+        replyLate = received < request->expectedReplyLength;
         // From here on `request` is not valid, and `result` only until the next DataCom.
         const VarInfo *result = driver.handReply(QByteArray(reply.data(), received), received);
         // The result code: 1 or 100 good; 0 failed, the same request comes again; any other

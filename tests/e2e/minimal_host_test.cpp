@@ -118,11 +118,11 @@ private:
 
 // A controller whose registers hold fixed values, answering in order with the simulated
 // controller's delimited frame parser and reply builder. The third read of speed it answers
-// 400 ms late: after the host's 250 ms timeout, so the host has sent its retry, and before a
-// second timeout, so the late reply and the retry's reply come one behind the other.
+// 375 ms late: after the host's 250 ms timeout, and before the host, which listens one timeout
+// more after a timeout, sends its retry.
 class LatePeer {
 public:
-    static constexpr milliseconds kLate{400};
+    static constexpr milliseconds kLate{375};
 
     const std::string &address() const { return listener_.address(); }
     int requests() const { return requests_; }
@@ -172,10 +172,10 @@ private:
     static constexpr std::pair<int, std::uint32_t> kSpeed{SimSpace7E7F, 500};
 
     Listener listener_;
-    // Speed is 1234 once the host has written it. Bit address 101 of type 1 (group 1, bit 1)
-    // travels as bit number 0.
+    // Speed is 1234 once the host has written it; its neighbours are read with replies of
+    // the same length, so a reply taken for another's would pass as good.
     std::map<std::pair<int, std::uint32_t>, std::int32_t> registers_ = {
-        {kSpeed, 77}, {{SimSpaceQR, 200}, -70000}, {{SimSpaceHIJ, 0}, 1}};
+        {kSpeed, 77}, {{SimSpace7E7F, 501}, -70000}, {{SimSpace7E7F, 502}, 5}};
     int requests_ = 0;
 };
 
@@ -194,13 +194,13 @@ TEST(MinimalHost, PollsJetterSimAndReadsItsWriteBack)
     EXPECT_EQ(summary.givenUp, 0);
 }
 
-// The late reply comes while the host waits for its retry and is taken for the retry's reply;
-// the retry's own reply then comes after the next send. The tags' replies differ in length (9,
-// 7 and 4 bytes), so a reply that comes in the wait for another tag's reply shows as a wrong
-// length (the host must pass the real count) and is never decoded as that tag's value.
-TEST(MinimalHost, AReplyAfterTheTimeoutIsNotTakenForAnother)
+// The late reply comes after the host's timeout, while it listens before its retry, and is
+// dropped there; the retry is answered in turn. The three tags' replies have the same
+// length, so a reply taken for the next request's would show as a wrong value, not as a
+// failure.
+TEST(MinimalHost, AReplyAfterTheTimeoutIsDroppedNotTakenForAnother)
 {
-    const TemporaryFile tags("speed 6 500\nsetpoint 3 200\nlamp 1 101\n");
+    const TemporaryFile tags("speed 6 500\nnext 6 501\nlast 6 502\n");
     LatePeer peer;
     ChildProcess host(JETTER_MINIMAL_HOST_PATH, {kDriver, peer.address(), tags.path(), "5"});
     peer.serve(seconds(20));
@@ -209,14 +209,12 @@ TEST(MinimalHost, AReplyAfterTheTimeoutIsNotTakenForAnother)
     EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
     EXPECT_EQ(peer.value(SimSpace7E7F, 500), 1234);
     EXPECT_NE(result.out.find("read once: speed = 1234\n"), std::string::npos) << result.out;
-    EXPECT_EQ(passLines(result.out), samePasses(5, "speed=1234 setpoint=-70000 lamp=1"));
+    EXPECT_EQ(passLines(result.out), samePasses(5, "speed=1234 next=-70000 last=5"));
     const Summary summary = summaryOf(result.out);
     EXPECT_EQ(summary.frames, peer.requests());
     EXPECT_EQ(summary.givenUp, 0);
-    // The timeout costs one retry; the extra reply's bytes went in the drain before a send or
-    // made another reply fail.
-    EXPECT_GE(summary.retries, 1);
-    EXPECT_TRUE(summary.strayBytes >= 9 || summary.retries >= 2) << result.out;
+    EXPECT_EQ(summary.retries, 1) << "the timeout costs one retry";
+    EXPECT_EQ(summary.strayBytes, 9) << "the late reply is dropped whole";
 }
 
 // Nobody answers: the write and the tag are each sent three times (retryLimit 2) and given
