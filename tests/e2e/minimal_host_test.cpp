@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -67,16 +67,14 @@ struct Summary {
 
 Summary summaryOf(const std::string &out)
 {
-    static const std::regex line("summary: (\\d+) passes, (\\d+) frames, (\\d+) good, (\\d+) "
-                                 "retries, (\\d+) given up, (\\d+) stray bytes dropped");
-    std::smatch m;
     Summary s;
-    if (!std::regex_search(out, m, line)) {
+    const std::size_t at = out.find("summary: ");
+    if (at == std::string::npos ||
+        std::sscanf(out.c_str() + at,
+                    "summary: %d passes, %d frames, %d good, %d retries, %d given up, %d stray "
+                    "bytes dropped",
+                    &s.passes, &s.frames, &s.good, &s.retries, &s.givenUp, &s.strayBytes) != 6)
         ADD_FAILURE() << "no summary in: " << out;
-        return s;
-    }
-    s = {std::stoi(m[1].str()), std::stoi(m[2].str()), std::stoi(m[3].str()),
-         std::stoi(m[4].str()), std::stoi(m[5].str()), std::stoi(m[6].str())};
     return s;
 }
 
