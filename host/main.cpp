@@ -12,15 +12,15 @@
 
 #include <unistd.h>
 
-#include "driver_setup.h"
-#include "exchange_loop.h"
-#include "host_setup.h"
-#include "interruptible_wait.h"
-#include "json_report.h"
+#include "cli/host_setup.h"
+#include "driverapi/driver_setup.h"
+#include "driverapi/start_requests.h"
+#include "exchange/exchange_loop.h"
+#include "exchange/interruptible_wait.h"
+#include "exchange/work_repeater.h"
+#include "report/json_report.h"
+#include "report/text_report.h"
 #include "soak_check.h"
-#include "start_requests.h"
-#include "text_report.h"
-#include "work_repeater.h"
 
 namespace {
 constexpr int kNothingGivenUp = 0;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "data_types.h"
+#include "driverapi/data_types.h"
 #include "sim/sim_request.h"
 
 namespace {

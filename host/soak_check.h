@@ -29,12 +29,12 @@
 #include <utility>
 #include <vector>
 
-#include "exchange_observer.h"
-#include "host_tag.h"
-#include "once_read_callback.h"
-#include "pending_work.h"
-#include "simulated_link.h"
-#include "start_requests.h"
+#include "driverapi/host_tag.h"
+#include "driverapi/once_read_callback.h"
+#include "driverapi/pending_work.h"
+#include "driverapi/start_requests.h"
+#include "exchange/exchange_observer.h"
+#include "links/simulated_link.h"
 
 struct SoakRules {
     bool delimited = true;

@@ -1,0 +1,433 @@
+#include "cli/host_options.h"
+
+#include <QSet>
+
+#include <functional>
+
+#include "cli/number_text.h"
+#include "driverapi/variable_target.h"
+
+namespace {
+// A poll longer than ten minutes, or a gap as long, is a typing error.
+constexpr std::int64_t kLongestWaitMs = 600000;
+
+enum class Group { Driver, Tags, Work, Run, Output, Link, Simulator };
+
+struct Parse {
+    HostOptions &out;
+    QSet<QString> given;
+};
+
+// Applies a value; false when the value is not what the option takes.
+using Apply = std::function<bool(Parse &, const QString &)>;
+
+struct OptionEntry {
+    const char *name;
+    const char *valueName; // null for a switch
+    Group group;
+    const char *help;
+    const char *expected; // what a bad value should have been
+    Apply apply;
+};
+
+Apply integerInto(std::int32_t &(*field)(HostOptions &), std::int64_t min, std::int64_t max)
+{
+    return [field, min, max](Parse &parse, const QString &value) {
+        const std::optional<std::int64_t> number = parseIntegerIn(value, min, max);
+        if (number)
+            field(parse.out) = static_cast<std::int32_t>(*number);
+        return number.has_value();
+    };
+}
+
+Apply intInto(int &(*field)(HostOptions &), std::int64_t min, std::int64_t max)
+{
+    return [field, min, max](Parse &parse, const QString &value) {
+        const std::optional<std::int64_t> number = parseIntegerIn(value, min, max);
+        if (number)
+            field(parse.out) = static_cast<int>(*number);
+        return number.has_value();
+    };
+}
+
+Apply percentInto(double &(*field)(HostOptions &))
+{
+    return [field](Parse &parse, const QString &value) {
+        const std::optional<double> percent = parseDecimalIn(value, 0, 100);
+        if (percent)
+            field(parse.out) = *percent;
+        return percent.has_value();
+    };
+}
+
+Apply appendTo(QStringList &(*field)(HostOptions &))
+{
+    return [field](Parse &parse, const QString &value) {
+        field(parse.out).append(value);
+        return !value.isEmpty();
+    };
+}
+
+Apply setFlag(bool &(*field)(HostOptions &))
+{
+    return [field](Parse &parse, const QString &) {
+        field(parse.out) = true;
+        return true;
+    };
+}
+
+bool readTcpAddress(Parse &parse, const QString &value)
+{
+    const int colon = value.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    QString host = value.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    const std::optional<std::int64_t> port = parseIntegerIn(value.mid(colon + 1), 1, 65535);
+    if (!port || host.isEmpty())
+        return false;
+    parse.out.link = LinkKind::Tcp;
+    parse.out.tcpHost = host;
+    parse.out.tcpPort = static_cast<std::uint16_t>(*port);
+    return true;
+}
+
+bool readFraming(Parse &parse, const QString &value)
+{
+    if (value == QLatin1String("delimited"))
+        parse.out.driver.framing = WireFraming::Delimited;
+    else if (value == QLatin1String("length-prefixed"))
+        parse.out.driver.framing = WireFraming::LengthPrefixed;
+    else
+        return false;
+    return true;
+}
+
+bool readParity(Parse &parse, const QString &value)
+{
+    if (value == QLatin1String("none"))
+        parse.out.serial.parity = Parity::None;
+    else if (value == QLatin1String("even"))
+        parse.out.serial.parity = Parity::Even;
+    else if (value == QLatin1String("odd"))
+        parse.out.serial.parity = Parity::Odd;
+    else
+        return false;
+    return true;
+}
+
+bool readBaud(Parse &parse, const QString &value)
+{
+    const std::optional<std::int64_t> baud = parseIntegerIn(value, 1, 4000000);
+    if (!baud || !isSupportedBaud(static_cast<int>(*baud)))
+        return false;
+    parse.out.serial.baud = static_cast<int>(*baud);
+    return true;
+}
+
+bool readSeed(Parse &parse, const QString &value)
+{
+    bool ok = false;
+    const qulonglong seed = value.toULongLong(&ok, 10);
+    if (!ok || value.startsWith(QLatin1Char('+')) || value.trimmed() != value)
+        return false;
+    parse.out.simulator.faults.seed = seed;
+    return true;
+}
+
+// clang-format off
+const OptionEntry kOptions[] = {
+    {"--driver", "PATH", Group::Driver, "the driver library to load (default: ../lib/libjetter.so "
+        "beside this program)", "a file path",
+     [](Parse &p, const QString &v) { p.out.driverPath = v; return !v.isEmpty(); }},
+    {"--framing", "VARIANT", Group::Driver, "wire variant: delimited (default) or length-prefixed",
+     "delimited or length-prefixed", readFraming},
+    {"--station", "N", Group::Driver, "the controller's station (default 1)", "a station from 0 to 255",
+     integerInto([](HostOptions &o) -> std::int32_t & { return o.driver.station; }, 0, kLastStation)},
+    {"--retries", "N", Group::Driver, "failed replies answered with a retry before a variable is "
+        "given up (default 2)", "a number from 0 to 1000",
+     integerInto([](HostOptions &o) -> std::int32_t & { return o.driver.retryLimit; }, 0, 1000)},
+    {"--per-variable-station", nullptr, Group::Driver, "every write and once-read keeps its own "
+        "station (NAME@STATION); a give-up drops only the waiting work of its station", nullptr,
+     setFlag([](HostOptions &o) -> bool & { return o.driver.perVariableStation; })},
+    {"--check-code", "N", Group::Driver, "the settings' check code (default 0)", "a number from 0 to 255",
+     integerInto([](HostOptions &o) -> std::int32_t & { return o.driver.checkCode; }, 0, 255)},
+    {"--set-register-mode", "N", Group::Driver, "2 (default) sends writes to the controller; any "
+        "other value changes only the driver's image", "a number",
+     integerInto([](HostOptions &o) -> std::int32_t & { return o.driver.setRegisterMode; },
+                 -2147483647, 2147483647)},
+    {"--callback-tag", "N", Group::Driver, "the value the driver passes first to the callback "
+        "(default 0)", "a number",
+     integerInto([](HostOptions &o) -> std::int32_t & { return o.driver.callbackTag; },
+                 -2147483647, 2147483647)},
+
+    {"--tags", "FILE", Group::Tags, "tags to poll, one a line: NAME TYPE ADDRESS [COUNT]; # starts "
+        "a comment", "a file path",
+     appendTo([](HostOptions &o) -> QStringList & { return o.tagFiles; })},
+    {"--tag", "NAME:TYPE:ADDRESS[:COUNT]", Group::Tags, "one more tag to poll", "NAME:TYPE:ADDRESS[:COUNT]",
+     appendTo([](HostOptions &o) -> QStringList & { return o.tagOptions; })},
+
+    {"--write", "TARGET=VALUE[,VALUE...]", Group::Work, "write once at the start; TARGET is a tag "
+        "name or TYPE:ADDRESS, e.g. speed=1234 or 6:500=1234", "TARGET=VALUE",
+     appendTo([](HostOptions &o) -> QStringList & { return o.writes; })},
+    {"--read-once", "TARGET", Group::Work, "read once at the start and print the value; a tag "
+        "name, TYPE:ADDRESS or TYPE:ADDRESS:COUNT", "a tag name or TYPE:ADDRESS",
+     appendTo([](HostOptions &o) -> QStringList & { return o.onceReads; })},
+    {"--repeat-work", "N", Group::Work, "hand the writes and once-reads to the driver again every "
+        "N cycles, once it has finished the last ones", "a number from 1 to 1000000",
+     intInto([](HostOptions &o) -> int & { return o.repeatWorkEvery; }, 1, 1000000)},
+
+    {"--once", nullptr, Group::Run, "poll one cycle after the writes and once-reads, then stop",
+     nullptr,
+     [](Parse &p, const QString &) { p.out.cycles = 1; return true; }},
+    {"--cycles", "N", Group::Run, "poll N cycles, then stop (default: until Ctrl-C)",
+     "a number from 1 to 1000000000",
+     [](Parse &p, const QString &v) {
+         const std::optional<std::int64_t> n = parseIntegerIn(v, 1, 1000000000);
+         if (n)
+             p.out.cycles = static_cast<int>(*n);
+         return n.has_value();
+     }},
+    {"--exchanges", "N", Group::Run, "stop after N exchanges (frames answered or timed out)",
+     "a number from 1 to 1000000000000",
+     [](Parse &p, const QString &v) {
+         const std::optional<std::int64_t> n = parseIntegerIn(v, 1, 1000000000000);
+         if (n)
+             p.out.exchanges = static_cast<std::uint64_t>(*n);
+         return n.has_value();
+     }},
+    {"--timeout", "MS", Group::Run, "wait this long for each reply (default 250)",
+     "milliseconds from 1 to 600000",
+     intInto([](HostOptions &o) -> int & { return o.timeoutMs; }, 1, kLongestWaitMs)},
+    {"--gap", "MS", Group::Run, "pause between frames (default 10)", "milliseconds from 0 to 600000",
+     intInto([](HostOptions &o) -> int & { return o.gapMs; }, 0, kLongestWaitMs)},
+
+    {"--trace", nullptr, Group::Output, "hex dump of every frame and reply with its result code, "
+        "to standard error", nullptr,
+     setFlag([](HostOptions &o) -> bool & { return o.trace; })},
+    {"--trace-file", "FILE", Group::Output, "the trace to FILE instead", "a file path",
+     [](Parse &p, const QString &v) { p.out.trace = true; p.out.traceFile = v; return !v.isEmpty(); }},
+    {"--json", nullptr, Group::Output, "JSON lines on standard output instead of the table", nullptr,
+     setFlag([](HostOptions &o) -> bool & { return o.json; })},
+    {"--quiet", nullptr, Group::Output, "no values after each cycle, only the other reports and "
+        "the summary (for timing runs)", nullptr,
+     setFlag([](HostOptions &o) -> bool & { return o.quiet; })},
+
+    {"--tcp", "HOST:PORT", Group::Link, "a controller behind a serial-to-Ethernet gateway, or "
+        "jetter-sim", "HOST:PORT with a port from 1 to 65535", readTcpAddress},
+    {"--serial", "DEVICE", Group::Link, "a controller on a serial line", "a device path",
+     [](Parse &p, const QString &v) {
+         p.out.link = LinkKind::Serial;
+         p.out.serial.device = v;
+         return !v.isEmpty();
+     }},
+    {"--baud", "N", Group::Link, "serial: 1200 to 230400 (default 9600)",
+     "one of 1200 2400 4800 9600 19200 38400 57600 115200 230400", readBaud},
+    {"--data-bits", "N", Group::Link, "serial: 7 or 8 (default 8)", "7 or 8",
+     [](Parse &p, const QString &v) {
+         const std::optional<std::int64_t> bits = parseIntegerIn(v, 7, 8);
+         if (bits)
+             p.out.serial.dataBits = static_cast<int>(*bits);
+         return bits.has_value();
+     }},
+    {"--parity", "none|even|odd", Group::Link, "serial: parity (default none)", "none, even or odd",
+     readParity},
+    {"--stop-bits", "N", Group::Link, "serial: 1 or 2 (default 1)", "1 or 2",
+     [](Parse &p, const QString &v) {
+         const std::optional<std::int64_t> bits = parseIntegerIn(v, 1, 2);
+         if (bits)
+             p.out.serial.stopBits = static_cast<int>(*bits);
+         return bits.has_value();
+     }},
+
+    {"--live", nullptr, Group::Simulator, "a counter (types 6-8 address 0) and a toggling bit "
+        "(type 2 address 0) change by themselves", nullptr,
+     setFlag([](HostOptions &o) -> bool & { return o.simulator.liveValues; })},
+    {"--drop", "P", Group::Simulator, "withhold P percent of the replies", "a percentage from 0 to 100",
+     percentInto([](HostOptions &o) -> double & { return o.simulator.faults.dropPercent; })},
+    {"--short", "P", Group::Simulator, "cut P percent of the replies short", "a percentage from 0 to 100",
+     percentInto([](HostOptions &o) -> double & { return o.simulator.faults.shortPercent; })},
+    {"--garbage", "P", Group::Simulator, "answer P percent with random bytes of a wrong length",
+     "a percentage from 0 to 100",
+     percentInto([](HostOptions &o) -> double & { return o.simulator.faults.garbagePercent; })},
+    {"--delay", "MS", Group::Simulator, "send every reply this late", "milliseconds from 0 to 600000",
+     intInto([](HostOptions &o) -> int & { return o.simulator.faults.delayMs; }, 0, kLongestWaitMs)},
+    {"--dead-station", "N", Group::Simulator, "length-prefixed: never answer station N",
+     "a station from 0 to 255",
+     intInto([](HostOptions &o) -> int & { return o.simulator.faults.deadStation; }, 0, kLastStation)},
+    {"--soak-check", nullptr, Group::Simulator, "check every exchange against what the controller "
+        "injected: result codes, retries, give-ups, purges and callbacks; writes and once-reads get "
+        "hostId 0, 1, 2, ...; the summary shows the figures and the resident memory; exit status "
+        "3 on a mismatch (replies must come within --timeout)", nullptr,
+     setFlag([](HostOptions &o) -> bool & { return o.soakCheck; })},
+    {"--seed", "N", Group::Simulator, "seed of the faults' random choices (default 1)",
+     "an unsigned 64-bit number", readSeed},
+
+    {"--help", nullptr, Group::Run, "this text", nullptr,
+     [](Parse &p, const QString &) { p.out.help = true; return true; }},
+};
+// clang-format on
+
+// "  --name VALUE   help", the help wrapped in a column of its own; after a long option name
+// the help starts on the next line.
+QString helpLines(const QString &option, const QString &help)
+{
+    constexpr int kHelpColumn = 32;
+    constexpr int kTextWidth = 100;
+    QStringList lines;
+    QString line;
+    for (const QString &word : help.split(QLatin1Char(' '))) {
+        if (!line.isEmpty() && kHelpColumn + line.size() + 1 + word.size() > kTextWidth) {
+            lines.append(line);
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    lines.append(line);
+
+    const QString indent(kHelpColumn, QLatin1Char(' '));
+    QString first = QStringLiteral("  ") + option;
+    QString text;
+    if (first.size() > kHelpColumn - 2)
+        text = first + QLatin1Char('\n') + indent;
+    else
+        text = first.leftJustified(kHelpColumn);
+    return text + lines.join(QLatin1Char('\n') + indent) + QLatin1Char('\n');
+}
+
+const OptionEntry *findOption(const QString &name)
+{
+    for (const OptionEntry &entry : kOptions) {
+        if (name == QLatin1String(entry.name))
+            return &entry;
+    }
+    return nullptr;
+}
+
+bool anyGiven(const Parse &parse, Group group)
+{
+    for (const OptionEntry &entry : kOptions) {
+        if (entry.group == group && parse.given.contains(QLatin1String(entry.name)))
+            return true;
+    }
+    return false;
+}
+
+bool given(const Parse &parse, const char *name)
+{
+    return parse.given.contains(QLatin1String(name));
+}
+
+// Options that make no sense together, or without the one they belong to.
+QString crossCheck(const Parse &parse)
+{
+    const HostOptions &o = parse.out;
+    if (given(parse, "--once") && given(parse, "--cycles"))
+        return QStringLiteral("--once and --cycles: give one of them");
+    if (given(parse, "--tcp") && given(parse, "--serial"))
+        return QStringLiteral("--tcp and --serial: give one link");
+    const bool serialSettings = given(parse, "--baud") || given(parse, "--data-bits") ||
+                                given(parse, "--parity") || given(parse, "--stop-bits");
+    if (serialSettings && o.link != LinkKind::Serial)
+        return QStringLiteral("--baud, --data-bits, --parity and --stop-bits apply to --serial");
+    if (anyGiven(parse, Group::Simulator) && o.link != LinkKind::InProcess)
+        return QStringLiteral("--live, --drop, --short, --garbage, --delay, --dead-station, "
+                              "--soak-check and --seed apply to the built-in simulated "
+                              "controller; give them to jetter-sim on the other end of the link");
+    if (given(parse, "--dead-station") && o.driver.framing == WireFraming::Delimited)
+        return QStringLiteral("--dead-station: delimited frames name no station; it needs "
+                              "--framing length-prefixed");
+    return {};
+}
+} // namespace
+
+ParsedOptions parseHostOptions(const QStringList &arguments)
+{
+    ParsedOptions parsed;
+    Parse parse{parsed.options, {}};
+    for (int i = 0; i < arguments.size(); ++i) {
+        QString name = arguments.at(i);
+        QString value;
+        bool inlineValue = false;
+        const int equals = name.indexOf(QLatin1Char('='));
+        if (name.startsWith(QLatin1String("--")) && equals > 0) {
+            value = name.mid(equals + 1);
+            name = name.left(equals);
+            inlineValue = true;
+        }
+        const OptionEntry *entry = findOption(name);
+        if (entry == nullptr) {
+            parsed.error = QStringLiteral("unknown option '%1'").arg(arguments.at(i));
+            return parsed;
+        }
+        if (entry->valueName == nullptr && inlineValue) {
+            parsed.error = QStringLiteral("%1 takes no value").arg(name);
+            return parsed;
+        }
+        if (entry->valueName != nullptr && !inlineValue) {
+            if (i + 1 >= arguments.size()) {
+                parsed.error =
+                    QStringLiteral("%1 needs %2").arg(name, QLatin1String(entry->valueName));
+                return parsed;
+            }
+            value = arguments.at(++i);
+        }
+        parse.given.insert(name);
+        if (!entry->apply(parse, value)) {
+            parsed.error = QStringLiteral("%1 '%2': expected %3")
+                               .arg(name, value, QLatin1String(entry->expected));
+            return parsed;
+        }
+    }
+    parsed.options.simulator.recordServed = parsed.options.soakCheck;
+    parsed.options.simulator.framing = parsed.options.driver.framing == WireFraming::Delimited
+                                           ? SimFraming::Delimited
+                                           : SimFraming::LengthPrefixed;
+    if (!parsed.options.help)
+        parsed.error = crossCheck(parse);
+    return parsed;
+}
+
+QString usageText()
+{
+    struct Heading {
+        Group group;
+        const char *title;
+    };
+    const Heading headings[] = {
+        {Group::Driver, "Driver settings"},
+        {Group::Tags, "Tags"},
+        {Group::Work, "Writes and once-reads"},
+        {Group::Run, "Running"},
+        {Group::Output, "Output"},
+        {Group::Link, "Link (default: the built-in simulated controller)"},
+        {Group::Simulator, "Built-in simulated controller"},
+    };
+    QString text = QStringLiteral(
+        "Usage: jetter-host [OPTION]...\n"
+        "Polls a controller through the driver library: reads the tags over and over, writes\n"
+        "and reads once what the options ask, prints the values and, at the end or on Ctrl-C,\n"
+        "a summary.\n");
+    for (const Heading &heading : headings) {
+        text += QStringLiteral("\n%1:\n").arg(QLatin1String(heading.title));
+        for (const OptionEntry &entry : kOptions) {
+            if (entry.group != heading.group)
+                continue;
+            QString left = QLatin1String(entry.name);
+            if (entry.valueName != nullptr)
+                left += QLatin1Char(' ') + QLatin1String(entry.valueName);
+            text += helpLines(left, QLatin1String(entry.help));
+        }
+    }
+    text += QStringLiteral(
+        "\nExamples:\n"
+        "  jetter-host --tags examples/tags.txt --live --cycles 3 --write speed=1234 "
+        "--read-once speed\n"
+        "  jetter-host --tcp 127.0.0.1:5020 --framing length-prefixed --tags plant.txt --trace\n"
+        "  jetter-host --serial /dev/ttyUSB0 --baud 19200 --parity even --tags plant.txt --json\n"
+        "\nExit status: 0 when no variable was given up, 1 when one was, 2 for a usage or\n"
+        "set-up error (a bad option or tag file, a driver that cannot be loaded, a link that\n"
+        "cannot be opened), 3 when --soak-check found a mismatch.\n");
+    return text;
+}

@@ -1,0 +1,55 @@
+#ifndef JETTER_HOST_CLI_HOST_OPTIONS_H
+#define JETTER_HOST_CLI_HOST_OPTIONS_H
+
+// The command line of jetter-host, read into one record. Nothing here touches the driver or
+// a link; a wrong option is a message for the user and exit status 2.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+#include "driverapi/driver_setup.h"
+#include "driverapi/wire_framing.h"
+#include "links/serial_link.h"
+#include "sim/simulated_controller.h"
+
+enum class LinkKind { InProcess, Tcp, Serial };
+
+struct HostOptions {
+    QString driverPath; // empty: the libjetter.so beside the program
+    QStringList tagFiles;
+    QStringList tagOptions;
+    QStringList writes;
+    QStringList onceReads;
+    std::optional<int> cycles;              // none: until interrupted
+    std::optional<std::uint64_t> exchanges; // stop after this many exchanges
+    int repeatWorkEvery = 0; // cycles between batches of the writes and once-reads; 0: once
+    bool soakCheck = false;  // check every exchange against the built-in controller's record
+    int timeoutMs = 250;
+    int gapMs = 10;
+    bool trace = false;
+    QString traceFile; // empty: standard error
+    bool json = false;
+    bool quiet = false; // no values per cycle, only the summary
+    LinkKind link = LinkKind::InProcess;
+    QString tcpHost;
+    std::uint16_t tcpPort = 0;
+    SerialSettings serial;
+    DriverSettings driver;
+    SimOptions simulator; // the in-process controller; its framing follows driver.framing
+    bool help = false;
+};
+
+struct ParsedOptions {
+    HostOptions options;
+    QString error; // a usage error, or empty
+};
+
+// `arguments` without the program name.
+ParsedOptions parseHostOptions(const QStringList &arguments);
+
+QString usageText();
+
+#endif

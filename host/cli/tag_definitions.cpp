@@ -1,0 +1,119 @@
+#include "cli/tag_definitions.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTextStream>
+
+#include "cli/number_text.h"
+#include "driverapi/data_types.h"
+
+namespace {
+// name, data type, address, and optionally the count.
+constexpr int kRequiredFields = 3;
+constexpr int kAllFields = 4;
+
+QString withoutComment(const QString &line)
+{
+    const int hash = line.indexOf(QLatin1Char('#'));
+    return hash < 0 ? line : line.left(hash);
+}
+} // namespace
+
+bool isTagName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.-]*$"));
+    return pattern.match(name).hasMatch();
+}
+
+bool TagDefinitions::readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        error_ = QStringLiteral("%1: cannot read the tag file: %2").arg(path, file.errorString());
+        return false;
+    }
+    QTextStream in(&file);
+    int lineNumber = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        ++lineNumber;
+        const QStringList fields = withoutComment(line).split(
+            QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (fields.isEmpty())
+            continue;
+        if (!addFields(fields, QStringLiteral("%1:%2").arg(path).arg(lineNumber)))
+            return false;
+    }
+    return true;
+}
+
+bool TagDefinitions::addOption(const QString &text)
+{
+    return addFields(text.split(QLatin1Char(':')), QStringLiteral("--tag %1").arg(text));
+}
+
+bool TagDefinitions::fail(const QString &origin, const QString &message)
+{
+    error_ = QStringLiteral("%1: %2").arg(origin, message);
+    return false;
+}
+
+bool TagDefinitions::addFields(const QStringList &fields, const QString &origin)
+{
+    if (fields.size() < kRequiredFields || fields.size() > kAllFields)
+        return fail(origin, QStringLiteral("%1 fields; a tag has 3 or 4: name, data type, "
+                                           "address and optionally count")
+                                .arg(fields.size()));
+
+    const QString &name = fields.at(0);
+    if (!isTagName(name))
+        return fail(origin, QStringLiteral("name: '%1' is not a tag name (a letter or _ first, "
+                                           "then letters, digits, _ . -)")
+                                .arg(name));
+    for (const HostTag &tag : tags_) {
+        if (tag.name == name)
+            return fail(
+                origin,
+                QStringLiteral("name: '%1' is already the tag of %2").arg(name, tag.origin));
+    }
+
+    const std::optional<std::int64_t> dataType =
+        parseIntegerIn(fields.at(1), kFirstDataType, kLastDataType);
+    if (!dataType)
+        return fail(
+            origin,
+            QStringLiteral("data type: '%1' is not a data type (0 to 8)").arg(fields.at(1)));
+    const int type = static_cast<int>(*dataType);
+    const int elements = imageElements(type);
+
+    const QString &addressText = fields.at(2);
+    const std::optional<std::int64_t> address = parseIntegerIn(addressText, 0, elements - 1);
+    if (!address)
+        return fail(origin, QStringLiteral("address: '%1' is not a decimal address of data "
+                                           "type %2 (0 to %3)")
+                                .arg(addressText)
+                                .arg(type)
+                                .arg(elements - 1));
+
+    std::int64_t count = 1;
+    if (fields.size() == kAllFields) {
+        const std::optional<std::int64_t> parsed = parseIntegerIn(fields.at(3), 1, elements);
+        if (!parsed)
+            return fail(origin, QStringLiteral("count: '%1' is not a count (1 to %2)")
+                                    .arg(fields.at(3))
+                                    .arg(elements));
+        count = *parsed;
+    }
+    if (*address + count > elements)
+        return fail(origin, QStringLiteral("count: %1 elements from address %2 pass the end of "
+                                           "data type %3 (%4 elements)")
+                                .arg(count)
+                                .arg(*address)
+                                .arg(type)
+                                .arg(elements));
+
+    tags_.push_back(HostTag{name, type, addressText, static_cast<std::int32_t>(*address),
+                            static_cast<std::int32_t>(count), origin});
+    return true;
+}

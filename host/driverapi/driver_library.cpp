@@ -1,0 +1,66 @@
+#include "driverapi/driver_library.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+namespace {
+template <typename Function>
+bool resolve(void *handle, const char *name, Function &function, QString &missing)
+{
+    function = reinterpret_cast<Function>(dlsym(handle, name));
+    if (function == nullptr && missing.isEmpty())
+        missing = QString::fromLatin1(name);
+    return function != nullptr;
+}
+
+QString lastLoaderError()
+{
+    const char *text = dlerror();
+    return text != nullptr ? QString::fromLocal8Bit(text) : QStringLiteral("unknown error");
+}
+} // namespace
+
+QString DriverLibrary::defaultPath()
+{
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QDir::cleanPath(QFileInfo(program).absolutePath() +
+                           QStringLiteral("/../lib/libjetter.so"));
+}
+
+std::unique_ptr<DriverLibrary> DriverLibrary::load(const QString &path, QString &error)
+{
+    // RTLD_NOW: a library with unresolved references fails here, not at its first call.
+    void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        error = QStringLiteral("cannot load the driver %1: %2").arg(path, lastLoaderError());
+        return nullptr;
+    }
+    std::unique_ptr<DriverLibrary> library(new DriverLibrary(handle, path));
+    DriverApi &api = library->api_;
+    QString missing;
+    resolve(handle, "SetComInfo", api.SetComInfo, missing);
+    resolve(handle, "FlashLocalRegister", api.FlashLocalRegister, missing);
+    resolve(handle, "RegistCallBackFuncIntf", api.RegistCallBackFuncIntf, missing);
+    resolve(handle, "PLCAddressChangeIntef", api.PLCAddressChangeIntef, missing);
+    resolve(handle, "QueryFinishFlag", api.QueryFinishFlag, missing);
+    resolve(handle, "AddListReadVar", api.AddListReadVar, missing);
+    resolve(handle, "AddListWriteVar", api.AddListWriteVar, missing);
+    resolve(handle, "AddListOnceReadVar", api.AddListOnceReadVar, missing);
+    resolve(handle, "ReCreatReadVarList", api.ReCreatReadVarList, missing);
+    resolve(handle, "GetRegisterData", api.GetRegisterData, missing);
+    resolve(handle, "SetRegisterData", api.SetRegisterData, missing);
+    resolve(handle, "ComCommunication", api.ComCommunication, missing);
+    resolve(handle, "DataCom", api.DataCom, missing);
+    if (!missing.isEmpty()) {
+        error = QStringLiteral("the driver %1 has no export %2").arg(path, missing);
+        return nullptr;
+    }
+    return library;
+}
+
+DriverLibrary::~DriverLibrary()
+{
+    dlclose(handle_);
+}

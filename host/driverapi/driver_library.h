@@ -1,0 +1,54 @@
+#ifndef JETTER_HOST_DRIVERAPI_DRIVER_LIBRARY_H
+#define JETTER_HOST_DRIVERAPI_DRIVER_LIBRARY_H
+
+// The driver, loaded at run time from a file path and used only through its exports, each
+// found by its exact name. The function types come from the public header, so a call here
+// is the call the header declares; none of the driver's code is linked into the host.
+
+#include <QString>
+
+#include <memory>
+
+#include "jetter/jetter.h"
+
+struct DriverApi {
+    decltype(&::SetComInfo) SetComInfo = nullptr;
+    decltype(&::FlashLocalRegister) FlashLocalRegister = nullptr;
+    decltype(&::RegistCallBackFuncIntf) RegistCallBackFuncIntf = nullptr;
+    decltype(&::PLCAddressChangeIntef) PLCAddressChangeIntef = nullptr;
+    decltype(&::QueryFinishFlag) QueryFinishFlag = nullptr;
+    decltype(&::AddListReadVar) AddListReadVar = nullptr;
+    decltype(&::AddListWriteVar) AddListWriteVar = nullptr;
+    decltype(&::AddListOnceReadVar) AddListOnceReadVar = nullptr;
+    decltype(&::ReCreatReadVarList) ReCreatReadVarList = nullptr;
+    decltype(&::GetRegisterData) GetRegisterData = nullptr;
+    decltype(&::SetRegisterData) SetRegisterData = nullptr;
+    decltype(&::ComCommunication) ComCommunication = nullptr;
+    decltype(&::DataCom) DataCom = nullptr;
+};
+
+class DriverLibrary {
+public:
+    // Loads the library and resolves every export; null with `error` naming the library or
+    // the first missing export.
+    static std::unique_ptr<DriverLibrary> load(const QString &path, QString &error);
+
+    // The libjetter.so that the build puts beside this program: ../lib/libjetter.so.
+    static QString defaultPath();
+
+    ~DriverLibrary();
+    DriverLibrary(const DriverLibrary &) = delete;
+    DriverLibrary &operator=(const DriverLibrary &) = delete;
+
+    const DriverApi &api() const { return api_; }
+    const QString &path() const { return path_; }
+
+private:
+    DriverLibrary(void *handle, const QString &path) : handle_(handle), path_(path) {}
+
+    void *handle_;
+    QString path_;
+    DriverApi api_;
+};
+
+#endif

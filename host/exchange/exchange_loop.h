@@ -1,0 +1,92 @@
+#ifndef JETTER_HOST_EXCHANGE_EXCHANGE_LOOP_H
+#define JETTER_HOST_EXCHANGE_EXCHANGE_LOOP_H
+
+// The host's exchange loop, on one thread:
+//
+//     request = ComCommunication()          null: nothing to send; wait the gap, ask again
+//     drop late input                       a reply that came after its time is not the next
+//     send request->frame
+//     read until expectedReplyLength bytes  or until the timeout; one read a wakeup
+//     result = DataCom(reply, bytes read)   0 bytes when nothing came
+//     count result->spare, report, wait the gap
+//
+// A cycle ends when the driver sets ComInfo cycleDone (its cyclic list went round, or it
+// found nothing to do). The loop sets the field back to 0 to see the next end, and counts a
+// cycle only when it began with the start-up writes and once-reads done. A failed reply
+// restarts the driver's count, so against a controller that keeps failing cycleDone would
+// never come: after a failure the loop also ends the cycle itself once every tag has been
+// finished, read or given up, since the last end. A lost link is
+// reported and opened again with a growing pause; SIGINT or SIGTERM ends the loop.
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "driverapi/driver_library.h"
+#include "driverapi/host_tag.h"
+#include "driverapi/pending_work.h"
+#include "exchange/exchange_observer.h"
+#include "exchange/exchange_summary.h"
+#include "links/link.h"
+#include "report/frame_trace.h"
+#include "report/host_report.h"
+
+struct LoopSettings {
+    std::optional<int> cycles; // none: until interrupted
+    int timeoutMs = 250;
+    int gapMs = 10;
+    std::optional<std::uint64_t> exchanges;    // stop after this many DataCom calls
+    std::vector<ExchangeObserver *> observers; // not owned
+    bool reportCycles = true; // false: cycles are counted, their values not read or shown
+};
+
+class ExchangeLoop {
+public:
+    ExchangeLoop(const DriverApi &api, ComInfo &settings, Link &link,
+                 const std::vector<HostTag> &tags, PendingWork &work, HostReport &report,
+                 FrameTrace *trace, const LoopSettings &loop);
+
+    ExchangeSummary run();
+
+private:
+    bool exchange(const RequestFrame &request); // false when interrupted
+    ReadOutcome receive(int expectedLength, QByteArray &reply, QString &error);
+    void countResult(const VarInfo &result);
+    void handleOnceReadReports();
+    void dropWorkAfterGiveUp(std::int32_t station);
+    void noteTagFinished(const VarInfo &result, bool good);
+    bool cycleEnded();
+    void checkCycleEnd();
+    bool nothingLeft() const;
+    bool reopenLink(); // false when interrupted
+    void linkLost(const QString &error);
+    void linkEvent(const QString &message); // to the report and the trace
+    std::vector<std::int32_t> readImage(std::int32_t dataType, const QString &addressText,
+                                        std::int32_t count);
+
+    const DriverApi &api_;
+    ComInfo &settings_;
+    Link &link_;
+    const std::vector<HostTag> &tags_;
+    PendingWork &work_;
+    HostReport &report_;
+    FrameTrace *trace_;
+    LoopSettings loop_;
+    ExchangeSummary summary_;
+    bool cycleBeganIdle_ = false;
+    // The distinct names of the variables finished since the cycle's end: the tags' names
+    // by their index, found without an allocation, and any other name apart.
+    QHash<QString, int> tagIndex_;
+    std::vector<char> tagFinished_;
+    std::size_t tagsFinished_ = 0;
+    QSet<QString> otherNamesFinished_;
+    QByteArray reply_;
+    bool failureInCycle_ = false;
+    bool stopping_ = false;
+};
+
+#endif
