@@ -1,10 +1,10 @@
 #include "sim/command_line.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <iterator>
+#include <optional>
+
+#include "common/number_text.h"
 
 namespace {
 constexpr long long kMaxDelayMs = 600000; // ten minutes: longer is a typing error
@@ -17,33 +17,30 @@ struct Parse {
     bool stationGiven = false;
 };
 
-bool readInteger(const std::string &text, long long min, long long max, long long &value)
+// The value when it lies in [min, max], into `value` of the field's own type.
+template <typename Field>
+bool readInteger(const std::string &text, long long min, long long max, Field &value)
 {
-    if (text.empty() || text[0] == '+' || text[0] == ' ')
-        return false;
-    char *end = nullptr;
-    errno = 0;
-    value = std::strtoll(text.c_str(), &end, 10);
-    return errno == 0 && *end == '\0' && value >= min && value <= max;
+    const std::optional<std::int64_t> number = parseIntegerIn(text, min, max);
+    if (number)
+        value = static_cast<Field>(*number);
+    return number.has_value();
 }
 
 bool readPercent(const std::string &text, double &value)
 {
-    if (text.empty() || text[0] == ' ')
-        return false;
-    char *end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return *end == '\0' && std::isfinite(value) && value >= 0 && value <= 100;
+    const std::optional<double> percent = parseDecimalIn(text, 0, 100);
+    if (percent)
+        value = *percent;
+    return percent.has_value();
 }
 
 bool readSeed(const std::string &text, std::uint64_t &value)
 {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    char *end = nullptr;
-    errno = 0;
-    value = std::strtoull(text.c_str(), &end, 10);
-    return errno == 0;
+    const std::optional<std::uint64_t> seed = parseUnsigned(text);
+    if (seed)
+        value = *seed;
+    return seed.has_value();
 }
 
 // HOST:PORT, [IPv6]:PORT or :PORT (loopback).
@@ -64,22 +61,16 @@ bool readListenAddress(const std::string &text, SimCommandLine &out)
         host = text.substr(0, colon);
         port = text.substr(colon + 1);
     }
-    long long number = 0;
-    if (!readInteger(port, 0, 65535, number))
+    if (!readInteger(port, 0, 65535, out.listenPort))
         return false;
     if (!host.empty())
         out.listenHost = host;
-    out.listenPort = static_cast<std::uint16_t>(number);
     return true;
 }
 
 bool readStation(const std::string &text, int &station)
 {
-    long long number = 0;
-    if (!readInteger(text, 0, 255, number))
-        return false;
-    station = static_cast<int>(number);
-    return true;
+    return readInteger(text, 0, 255, station);
 }
 
 struct Option {
@@ -125,11 +116,7 @@ const Option kOptions[] = {
      }},
     {"--delay", "MS", "milliseconds from 0 to 600000",
      [](const std::string &v, Parse &p) {
-         long long ms = 0;
-         if (!readInteger(v, 0, kMaxDelayMs, ms))
-             return false;
-         p.out.options.faults.delayMs = static_cast<int>(ms);
-         return true;
+         return readInteger(v, 0, kMaxDelayMs, p.out.options.faults.delayMs);
      }},
     {"--dead-station", "N", "a station from 0 to 255",
      [](const std::string &v, Parse &p) {
@@ -243,6 +230,6 @@ std::string usageText()
            "  --help               show this text\n"
            "\n"
            "Registers start at 0. SIGINT or SIGTERM ends the program; the counters go to\n"
-           "standard error. Exit status: 0 after a clean stop, 1 when the link could not be\n"
-           "set up, 2 for a usage error.\n";
+           "standard error. Exit status: 0 after a clean stop, 1 when the link failed while\n"
+           "it was served, 2 for a usage error or a link that could not be set up.\n";
 }

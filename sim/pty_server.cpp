@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "sim/exit_status.h"
 #include "sim/link_service.h"
 
 namespace {
@@ -63,7 +64,7 @@ int runPtyServer(SimController &controller, const SimStopSignal &stop)
         std::cerr << "jetter-sim: " << error << "\n";
         if (primarySide >= 0)
             close(primarySide);
-        return 1;
+        return kSimSetupError;
     }
     std::cout << "pty " << device << std::endl;
 
@@ -75,5 +76,5 @@ int runPtyServer(SimController &controller, const SimStopSignal &stop)
                   << "\n";
     close(deviceSide);
     close(primarySide);
-    return end == LinkEnd::Failed ? 1 : 0;
+    return end == LinkEnd::Failed ? kSimLinkFailed : kSimStopped;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/command_line.h"
+#include "sim/exit_status.h"
 #include "sim/pty_server.h"
 #include "sim/simulated_controller.h"
 #include "sim/stop_signal.h"
@@ -40,16 +41,16 @@ int main(int argc, char **argv)
     std::string error;
     if (!parseCommandLine(argc, argv, commandLine, error)) {
         std::cerr << "jetter-sim: " << error << "\nTry 'jetter-sim --help'.\n";
-        return 2;
+        return kSimSetupError;
     }
     if (commandLine.help) {
         std::cout << usageText();
-        return 0;
+        return kSimStopped;
     }
     SimStopSignal stop;
     if (!stop.installed()) {
         std::cerr << "jetter-sim: cannot set up the stop signals\n";
-        return 1;
+        return kSimSetupError;
     }
     describe(std::cerr, commandLine);
     SimController controller(commandLine.options);

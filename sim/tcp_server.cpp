@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "sim/exit_status.h"
 #include "sim/link_service.h"
 
 namespace {
@@ -86,17 +87,17 @@ int runTcpServer(const SimCommandLine &commandLine, SimController &controller,
     const int listener = openListener(commandLine.listenHost, commandLine.listenPort, error);
     if (listener < 0) {
         std::cerr << "jetter-sim: " << error << "\n";
-        return 1;
+        return kSimSetupError;
     }
     std::cout << "listening " << boundAddress(listener) << std::endl;
 
-    int status = 0;
+    int status = kSimStopped;
     for (;;) {
         const int client = acceptClient(listener, stop);
         if (client < 0) {
             if (!stop.requested()) {
                 std::cerr << "jetter-sim: accept failed: " << std::strerror(errno) << "\n";
-                status = 1;
+                status = kSimLinkFailed;
             }
             break;
         }

@@ -9,7 +9,8 @@
 #include "sim/simulated_controller.h"
 #include "sim/stop_signal.h"
 
-// Returns the exit status: 0 after a stop signal, 1 when the link could not be set up.
+// Returns the exit status (sim/exit_status.h): stopped, the link failed, or it could not
+// be set up.
 int runTcpServer(const SimCommandLine &commandLine, SimController &controller,
                  const SimStopSignal &stop);
 

@@ -128,12 +128,10 @@ bool readBaud(Parse &parse, const QString &value)
 
 bool readSeed(Parse &parse, const QString &value)
 {
-    bool ok = false;
-    const qulonglong seed = value.toULongLong(&ok, 10);
-    if (!ok || value.startsWith(QLatin1Char('+')) || value.trimmed() != value)
-        return false;
-    parse.out.simulator.faults.seed = seed;
-    return true;
+    const std::optional<std::uint64_t> seed = parseUnsigned(value);
+    if (seed)
+        parse.out.simulator.faults.seed = *seed;
+    return seed.has_value();
 }
 
 // clang-format off

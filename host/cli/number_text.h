@@ -1,24 +1,27 @@
 #ifndef JETTER_HOST_CLI_NUMBER_TEXT_H
 #define JETTER_HOST_CLI_NUMBER_TEXT_H
 
-// Whole numbers as a user types them on the command line or in a tag file: an optional
-// minus sign, then decimal digits (or, where a value is meant, 0x and hexadecimal digits). Nothing
-// else is accepted, not even blanks, so "12abc" or "1 2" is an error instead of a silent 12 or 0.
+// The shared number parser (common/number_text.h) for the host's QString texts.
 
 #include <QString>
 
-#include <cstdint>
-#include <optional>
+#include "common/number_text.h"
 
-enum class NumberBase { Decimal, DecimalOrHex };
+inline std::optional<std::int64_t> parseIntegerIn(const QString &text, std::int64_t min,
+                                                  std::int64_t max,
+                                                  NumberBase base = NumberBase::Decimal)
+{
+    return parseIntegerIn(text.toStdString(), min, max, base);
+}
 
-std::optional<std::int64_t> parseInteger(const QString &text, NumberBase base);
+inline std::optional<std::uint64_t> parseUnsigned(const QString &text)
+{
+    return parseUnsigned(text.toStdString());
+}
 
-// The number when it lies in [min, max].
-std::optional<std::int64_t> parseIntegerIn(const QString &text, std::int64_t min, std::int64_t max,
-                                           NumberBase base = NumberBase::Decimal);
-
-// A decimal fraction such as 12.5 in [min, max].
-std::optional<double> parseDecimalIn(const QString &text, double min, double max);
+inline std::optional<double> parseDecimalIn(const QString &text, double min, double max)
+{
+    return parseDecimalIn(text.toStdString(), min, max);
+}
 
 #endif

@@ -237,3 +237,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptions{{"--framing", "length-prefixed", "--station", "1"}, "--station"},
         BadOptions{{"--live=yes"}, "--live"},
         BadOptions{{"--pty", "--listen", "127.0.0.1:0"}, "--pty"}));
+
+// A link that cannot be set up is a set-up error like a bad option: status 2, and no
+// listening line. The port is held by a listener of the test's own.
+TEST(SimProgramSetup, AnAddressInUseEndsWithStatus2)
+{
+    const int holder = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr *>(&address), size), 0);
+    ASSERT_EQ(listen(holder, 1), 0);
+    ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr *>(&address), &size), 0);
+    const std::string listen = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    ChildProcess process(JETTER_SIM_PROGRAM, {"--listen", listen});
+    EXPECT_EQ(process.wait(kStart).value_or(-1), 2) << process.errors();
+    EXPECT_EQ(process.output(), "");
+    EXPECT_NE(process.errors().find("jetter-sim: "), std::string::npos);
+    close(holder);
+}
