@@ -1,60 +1,32 @@
 #include "links/descriptor_link.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include <unistd.h>
 
-namespace {
-// Bytes taken from the descriptor in one read: more than any reply the driver expects.
-constexpr std::size_t kChunk = 4096;
+#include "links/system_error.h"
 
+namespace {
 // A write that cannot get rid of its bytes for this long has a link that no longer moves.
 constexpr auto kSendTimeout = std::chrono::seconds(2);
 
 QString systemError(const char *what)
 {
-    return QStringLiteral("%1: %2").arg(QString::fromLatin1(what),
-                                        QString::fromLocal8Bit(std::strerror(errno)));
-}
-
-bool wouldBlock()
-{
-    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    return QStringLiteral("%1: %2").arg(QString::fromLatin1(what), errnoText(errno));
 }
 } // namespace
-
-DescriptorLink::~DescriptorLink()
-{
-    close();
-}
-
-void DescriptorLink::adopt(int fd)
-{
-    close();
-    fd_ = fd;
-}
-
-void DescriptorLink::close()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-}
 
 QByteArray DescriptorLink::takeStaleInput()
 {
     QByteArray stale;
-    char buffer[kChunk];
-    while (fd_ >= 0) {
-        const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+    char buffer[kReadChunk];
+    while (fd_.isOpen()) {
+        const ssize_t got = ::read(fd_.get(), buffer, sizeof buffer);
         if (got > 0) {
             stale.append(buffer, static_cast<int>(got));
             continue;
         }
-        if (got < 0 && wouldBlock())
+        if (got < 0 && wouldBlock(errno))
             break;
-        close(); // end of stream or an error: lost, the next send reopens
+        fd_.close(); // end of stream or an error: lost, the next send reopens
     }
     return stale;
 }
@@ -64,51 +36,51 @@ bool DescriptorLink::send(const QByteArray &frame, QString &error)
     const char *bytes = frame.constData();
     auto left = static_cast<std::size_t>(frame.size());
     const Clock::time_point deadline = Clock::now() + kSendTimeout;
-    while (left > 0 && fd_ >= 0) {
-        const ssize_t sent = ::write(fd_, bytes, left);
+    while (left > 0 && fd_.isOpen()) {
+        const ssize_t sent = ::write(fd_.get(), bytes, left);
         if (sent > 0) {
             bytes += sent;
             left -= static_cast<std::size_t>(sent);
             continue;
         }
-        if (sent < 0 && !wouldBlock()) {
+        if (sent < 0 && !wouldBlock(errno)) {
             error = systemError("send failed");
-            close();
+            fd_.close();
             return false;
         }
-        if (waitWritable(fd_, deadline) != WaitOutcome::Ready) {
+        if (waitWritable(fd_.get(), deadline) != WaitOutcome::Ready) {
             error = QStringLiteral("send did not finish");
-            close();
+            fd_.close();
             return false;
         }
     }
-    if (fd_ < 0 && error.isEmpty())
+    if (!fd_.isOpen() && error.isEmpty())
         error = QStringLiteral("not connected");
-    return fd_ >= 0;
+    return fd_.isOpen();
 }
 
 ReadOutcome DescriptorLink::readSome(QByteArray &reply, Clock::time_point deadline, QString &error)
 {
     for (;;) {
-        if (fd_ < 0) {
+        if (!fd_.isOpen()) {
             error = QStringLiteral("not connected");
             return ReadOutcome::Lost;
         }
-        const WaitOutcome wait = waitReadable(fd_, deadline);
+        const WaitOutcome wait = waitReadable(fd_.get(), deadline);
         if (wait == WaitOutcome::TimedOut)
             return ReadOutcome::TimedOut;
         if (wait == WaitOutcome::Interrupted)
             return ReadOutcome::Interrupted;
-        char buffer[kChunk];
-        const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+        char buffer[kReadChunk];
+        const ssize_t got = ::read(fd_.get(), buffer, sizeof buffer);
         if (got > 0) {
             reply.append(buffer, static_cast<int>(got));
             return ReadOutcome::Data;
         }
-        if (got < 0 && wouldBlock())
+        if (got < 0 && wouldBlock(errno))
             continue;
         error = got == 0 ? QStringLiteral("closed by the other side") : systemError("read failed");
-        close();
+        fd_.close();
         return ReadOutcome::Lost;
     }
 }

@@ -10,11 +10,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "exchange/interruptible_wait.h"
+
+// Bytes a link takes in one read: more than any reply the driver expects.
+constexpr std::size_t kReadChunk = 4096;
 
 enum class ReadOutcome {
     Data,        // some bytes were appended

@@ -2,12 +2,11 @@
 
 #include <QFile>
 
-#include <cerrno>
-#include <cstring>
-
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "links/system_error.h"
 
 namespace {
 struct BaudRate {
@@ -35,8 +34,7 @@ bool configure(int fd, const SerialSettings &settings, QString &error)
 {
     termios line = {};
     if (tcgetattr(fd, &line) != 0) {
-        error =
-            QStringLiteral("not a terminal: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        error = QStringLiteral("not a terminal: %1").arg(errnoText(errno));
         return false;
     }
     cfmakeraw(&line);
@@ -52,7 +50,7 @@ bool configure(int fd, const SerialSettings &settings, QString &error)
     cfsetispeed(&line, speedOf(settings.baud));
     cfsetospeed(&line, speedOf(settings.baud));
     if (tcsetattr(fd, TCSANOW, &line) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+        error = errnoText(errno);
         return false;
     }
     tcflush(fd, TCIOFLUSH);
@@ -97,8 +95,7 @@ bool SerialLink::open(QString &error)
     const QByteArray path = QFile::encodeName(settings_.device);
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = QStringLiteral("cannot open %1: %2")
-                    .arg(settings_.device, QString::fromLocal8Bit(std::strerror(errno)));
+        error = QStringLiteral("cannot open %1: %2").arg(settings_.device, errnoText(errno));
         return false;
     }
     QString reason;

@@ -1,8 +1,5 @@
 #include "links/tcp_link.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -11,6 +8,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "links/system_error.h"
+
 namespace {
 // A gateway that does not accept a connection within this time is taken as unreachable.
 constexpr auto kConnectTimeout = std::chrono::seconds(2);
@@ -18,25 +17,17 @@ constexpr auto kConnectTimeout = std::chrono::seconds(2);
 // A send that cannot get rid of its bytes for this long has a link that no longer moves.
 constexpr time_t kSendTimeoutSeconds = 2;
 
-// Bytes taken from the socket in one receive: more than any reply the driver expects.
-constexpr std::size_t kChunk = 4096;
-
-QString errorText(int number)
-{
-    return QString::fromLocal8Bit(std::strerror(number));
-}
-
 // Connects one address without blocking longer than the timeout; the socket, or -1.
 int connectTo(const addrinfo &address, QString &error)
 {
     const int fd = socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                           address.ai_protocol);
     if (fd < 0) {
-        error = errorText(errno);
+        error = errnoText(errno);
         return -1;
     }
     if (connect(fd, address.ai_addr, address.ai_addrlen) != 0 && errno != EINPROGRESS) {
-        error = errorText(errno);
+        error = errnoText(errno);
         close(fd);
         return -1;
     }
@@ -47,7 +38,7 @@ int connectTo(const addrinfo &address, QString &error)
         failure != 0) {
         error = wait == WaitOutcome::TimedOut      ? QStringLiteral("no answer within 2 s")
                 : wait == WaitOutcome::Interrupted ? QStringLiteral("interrupted")
-                                                   : errorText(failure);
+                                                   : errnoText(failure);
         close(fd);
         return -1;
     }
@@ -58,7 +49,7 @@ int connectTo(const addrinfo &address, QString &error)
     const timeval sendTimeout = {kSendTimeoutSeconds, 0};
     if (setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout) != 0 ||
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        error = errorText(errno);
+        error = errnoText(errno);
         close(fd);
         return -1;
     }
@@ -96,7 +87,7 @@ bool TcpLink::open(QString &error)
         return false;
     }
     closeSocket();
-    adopt(fd);
+    socket_.reset(fd);
     receiveTimeoutUs_ = -1;
     mayHoldLateInput_ = true;
     shutDownOnInterrupt(fd);
@@ -111,7 +102,7 @@ TcpLink::~TcpLink()
 void TcpLink::closeSocket()
 {
     shutDownOnInterrupt(-1);
-    close();
+    socket_.close();
 }
 
 bool TcpLink::setReceiveTimeout(Clock::duration left)
@@ -124,7 +115,7 @@ bool TcpLink::setReceiveTimeout(Clock::duration left)
     timeval timeout = {};
     timeout.tv_sec = static_cast<time_t>(wanted / 1000000);
     timeout.tv_usec = static_cast<suseconds_t>(wanted % 1000000);
-    if (setsockopt(descriptor(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0)
+    if (setsockopt(socket_.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0)
         return false;
     receiveTimeoutUs_ = wanted;
     return true;
@@ -137,14 +128,14 @@ QByteArray TcpLink::takeStaleInput()
     if (drainSkipped_)
         return stale;
     mayHoldLateInput_ = false;
-    char buffer[kChunk];
+    char buffer[kReadChunk];
     while (isOpen()) {
-        const ssize_t got = recv(descriptor(), buffer, sizeof buffer, MSG_DONTWAIT);
+        const ssize_t got = recv(socket_.get(), buffer, sizeof buffer, MSG_DONTWAIT);
         if (got > 0) {
             stale.append(buffer, static_cast<int>(got));
             continue;
         }
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        if (got < 0 && wouldBlock(errno))
             break;
         closeSocket(); // end of stream or an error: lost, the next send reopens
     }
@@ -157,7 +148,7 @@ bool TcpLink::send(const QByteArray &frame, QString &error)
     auto left = static_cast<std::size_t>(frame.size());
     lostBeforeSend_ = false;
     while (left > 0 && isOpen()) {
-        const ssize_t sent = ::send(descriptor(), bytes, left, MSG_NOSIGNAL);
+        const ssize_t sent = ::send(socket_.get(), bytes, left, MSG_NOSIGNAL);
         if (sent > 0) {
             bytes += sent;
             left -= static_cast<std::size_t>(sent);
@@ -166,9 +157,9 @@ bool TcpLink::send(const QByteArray &frame, QString &error)
         if (sent < 0 && errno == EINTR && !interruptRequested())
             continue;
         // The send timeout passed, an interrupt came, or the connection failed.
-        error = sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        error = sent < 0 && wouldBlock(errno)
                     ? QStringLiteral("send did not finish")
-                    : QStringLiteral("send failed: %1").arg(errorText(errno));
+                    : QStringLiteral("send failed: %1").arg(errnoText(errno));
         closeSocket();
         return false;
     }
@@ -192,12 +183,12 @@ ReadOutcome TcpLink::readSome(QByteArray &reply, Clock::time_point deadline, QSt
             return ReadOutcome::TimedOut;
         }
         if (!setReceiveTimeout(left)) {
-            error = QStringLiteral("cannot set the receive timeout: %1").arg(errorText(errno));
+            error = QStringLiteral("cannot set the receive timeout: %1").arg(errnoText(errno));
             closeSocket();
             return ReadOutcome::Lost;
         }
-        char buffer[kChunk];
-        const ssize_t got = recv(descriptor(), buffer, sizeof buffer, 0);
+        char buffer[kReadChunk];
+        const ssize_t got = recv(socket_.get(), buffer, sizeof buffer, 0);
         const int failure = errno;
         // An interrupt shuts the socket down, so whatever recv said, the loop is to stop.
         if (interruptRequested())
@@ -206,10 +197,10 @@ ReadOutcome TcpLink::readSome(QByteArray &reply, Clock::time_point deadline, QSt
             reply.append(buffer, static_cast<int>(got));
             return ReadOutcome::Data;
         }
-        if (got < 0 && (failure == EAGAIN || failure == EWOULDBLOCK || failure == EINTR))
+        if (got < 0 && wouldBlock(failure))
             continue; // the timeout passed, or a signal: the deadline decides
         error = got == 0 ? QStringLiteral("closed by the other side")
-                         : QStringLiteral("read failed: %1").arg(errorText(failure));
+                         : QStringLiteral("read failed: %1").arg(errnoText(failure));
         // Without the drain before the send, a closure while the loop was idle shows here.
         lostBeforeSend_ = drainSkipped_ && reply.isEmpty() &&
                           (got == 0 || failure == ECONNRESET || failure == EPIPE);

@@ -13,15 +13,17 @@
 // between is then found by the receive after the send, with no byte of the reply, and
 // lostBeforeSend() says so.
 
-#include "links/descriptor_link.h"
+#include "links/file_descriptor.h"
+#include "links/link.h"
 
-class TcpLink : public DescriptorLink {
+class TcpLink : public Link {
 public:
     TcpLink(const QString &host, std::uint16_t port) : host_(host), port_(port) {}
 
     ~TcpLink() override;
 
     QString description() const override;
+    bool isOpen() const override { return socket_.isOpen(); }
     bool open(QString &error) override;
     QByteArray takeStaleInput() override;
     bool send(const QByteArray &frame, QString &error) override;
@@ -35,6 +37,7 @@ private:
 
     QString host_;
     std::uint16_t port_;
+    FileDescriptor socket_;
     std::int64_t receiveTimeoutUs_ = -1; // as set on the socket; -1 not yet
     bool mayHoldLateInput_ = true;
     bool drainSkipped_ = false;   // takeStaleInput before the last send did not look
