@@ -1,165 +1,176 @@
 #include "report/json_report.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
 
 #include "driverapi/result_codes.h"
 
 namespace {
-QJsonValue valuesJson(const std::vector<std::int32_t> &values)
+using nlohmann::json;
+
+std::string text(const QString &value)
+{
+    return value.toUtf8().toStdString();
+}
+
+json valuesJson(const std::vector<std::int32_t> &values)
 {
     if (values.size() == 1)
         return values.front();
-    QJsonArray array;
-    for (const std::int32_t value : values)
-        array.append(value);
-    return array;
+    return values;
 }
 
-QString roleName(VariableRole role)
+const char *roleName(VariableRole role)
 {
     switch (role) {
     case VariableRole::Write:
-        return QStringLiteral("write");
+        return "write";
     case VariableRole::OnceRead:
-        return QStringLiteral("once-read");
+        return "once-read";
     case VariableRole::Read:
         break;
     }
-    return QStringLiteral("read");
+    return "read";
 }
 
-QJsonObject variableJson(const VariableLabel &variable)
+json variableJson(const VariableLabel &variable)
 {
-    return {{QStringLiteral("role"), roleName(variable.role)},
-            {QStringLiteral("name"), variable.name},
-            {QStringLiteral("dataType"), variable.dataType},
-            {QStringLiteral("address"), variable.address},
-            {QStringLiteral("count"), variable.count},
-            {QStringLiteral("station"), variable.station}};
+    return {{"role", roleName(variable.role)}, {"name", text(variable.name)},
+            {"dataType", variable.dataType},   {"address", variable.address},
+            {"count", variable.count},         {"station", variable.station}};
 }
 
-QString routeName(WriteRoute route)
+const char *routeName(WriteRoute route)
 {
     switch (route) {
     case WriteRoute::Queued:
-        return QStringLiteral("queued");
+        return "queued";
     case WriteRoute::NoFrame:
-        return QStringLiteral("no-frame");
+        return "no-frame";
     case WriteRoute::ImageOnly:
-        return QStringLiteral("image-only");
+        return "image-only";
     case WriteRoute::Refused:
-        return QStringLiteral("refused");
+        return "refused";
     }
-    return {};
+    return "";
 }
 
-double count(std::uint64_t value)
+// A whole number without a fraction (2, not 2.0), as scripts and the other forms of the
+// report write it; any other number in its shortest form.
+json number(double value)
 {
-    return static_cast<double>(value);
+    constexpr double kWholeLimit = 9007199254740992.0; // 2^53: every whole double below is exact
+    if (std::isfinite(value) && std::fabs(value) < kWholeLimit && value == std::trunc(value))
+        return static_cast<std::int64_t>(value);
+    return value;
+}
+
+json countsJson(const std::vector<std::pair<QString, std::uint64_t>> &counts)
+{
+    json object = json::object();
+    for (const auto &count : counts)
+        object[text(count.first)] = count.second;
+    return object;
 }
 } // namespace
 
-void JsonReport::writeEvent(const QString &event, QJsonObject object)
+void JsonReport::writeEvent(const char *event, json object)
 {
-    object.insert(QStringLiteral("event"), event);
-    std::fprintf(out_, "%s\n", QJsonDocument(object).toJson(QJsonDocument::Compact).constData());
+    object["event"] = event;
+    // Names and messages come from QString, so they are UTF-8; a stray byte still prints.
+    const std::string line = object.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::fprintf(out_, "%s\n", line.c_str());
     std::fflush(out_);
 }
 
 void JsonReport::started(const RunDescription &run)
 {
-    writeEvent(QStringLiteral("start"), {{QStringLiteral("driver"), run.driverPath},
-                                         {QStringLiteral("link"), run.link},
-                                         {QStringLiteral("framing"), framingName(run.framing)},
-                                         {QStringLiteral("tags"), static_cast<int>(run.tags)}});
+    writeEvent("start", {{"driver", text(run.driverPath)},
+                         {"link", text(run.link)},
+                         {"framing", text(framingName(run.framing))},
+                         {"tags", run.tags}});
 }
 
 void JsonReport::writeHandedOver(const WriteRequest &write, WriteRoute route, const QString &note)
 {
-    QJsonObject object{{QStringLiteral("write"), write.text},
-                       {QStringLiteral("dataType"), write.target.dataType},
-                       {QStringLiteral("address"), write.target.address},
-                       {QStringLiteral("values"), valuesJson(write.values)},
-                       {QStringLiteral("route"), routeName(route)}};
+    json object{{"write", text(write.text)},
+                {"dataType", write.target.dataType},
+                {"address", write.target.address},
+                {"values", valuesJson(write.values)},
+                {"route", routeName(route)}};
     if (!note.isEmpty())
-        object.insert(QStringLiteral("note"), note);
-    writeEvent(QStringLiteral("write"), object);
+        object["note"] = text(note);
+    writeEvent("write", std::move(object));
 }
 
 void JsonReport::writeFinished(const VariableLabel &variable)
 {
-    writeEvent(QStringLiteral("written"), variableJson(variable));
+    writeEvent("written", variableJson(variable));
 }
 
 void JsonReport::onceReadFinished(const VariableLabel &variable, bool finishedWell,
                                   const std::vector<std::int32_t> &values)
 {
-    QJsonObject object = variableJson(variable);
-    object.insert(QStringLiteral("finished"),
-                  finishedWell ? QStringLiteral("well") : QStringLiteral("given-up"));
+    json object = variableJson(variable);
+    object["finished"] = finishedWell ? "well" : "given-up";
     if (finishedWell)
-        object.insert(QStringLiteral("values"), valuesJson(values));
-    writeEvent(QStringLiteral("once-read"), object);
+        object["values"] = valuesJson(values);
+    writeEvent("once-read", std::move(object));
 }
 
 void JsonReport::givenUp(const VariableLabel &variable, int code)
 {
-    QJsonObject object = variableJson(variable);
-    object.insert(QStringLiteral("code"), code);
-    object.insert(QStringLiteral("meaning"), resultMeaning(code));
-    writeEvent(QStringLiteral("given-up"), object);
+    json object = variableJson(variable);
+    object["code"] = code;
+    object["meaning"] = text(resultMeaning(code));
+    writeEvent("given-up", std::move(object));
 }
 
 void JsonReport::workDropped(int writes, int onceReads)
 {
-    writeEvent(QStringLiteral("dropped"),
-               {{QStringLiteral("writes"), writes}, {QStringLiteral("onceReads"), onceReads}});
+    writeEvent("dropped", {{"writes", writes}, {"onceReads", onceReads}});
 }
 
 void JsonReport::cycleEnded(int cycle, const std::vector<TagReading> &readings)
 {
-    QJsonObject values;
+    json values = json::object();
     for (const TagReading &reading : readings)
-        values.insert(reading.tag->name, valuesJson(reading.values));
-    writeEvent(QStringLiteral("cycle"),
-               {{QStringLiteral("cycle"), cycle}, {QStringLiteral("values"), values}});
+        values[text(reading.tag->name)] = valuesJson(reading.values);
+    writeEvent("cycle", {{"cycle", cycle}, {"values", std::move(values)}});
 }
 
 void JsonReport::linkEvent(const QString &message)
 {
-    writeEvent(QStringLiteral("link"), {{QStringLiteral("message"), message}});
+    writeEvent("link", {{"message", text(message)}});
 }
 
 void JsonReport::finished(const ExchangeSummary &summary)
 {
-    QJsonObject givenUp;
+    json givenUp = json::object();
     for (const auto &entry : summary.givenUp)
-        givenUp.insert(QString::number(entry.first), count(entry.second));
-    QJsonObject peer;
-    for (const auto &counter : summary.peer)
-        peer.insert(counter.first, count(counter.second));
-    QJsonObject object{{QStringLiteral("cycles"), summary.cycles},
-                       {QStringLiteral("seconds"), summary.seconds},
-                       {QStringLiteral("framesSent"), count(summary.framesSent)},
-                       {QStringLiteral("exchanges"), count(summary.exchanges)},
-                       {QStringLiteral("goodReplies"), count(summary.goodReplies)},
-                       {QStringLiteral("retries"), count(summary.retries)},
-                       {QStringLiteral("givenUp"), givenUp},
-                       {QStringLiteral("givenUpTotal"), count(summary.givenUpTotal())},
-                       {QStringLiteral("lateBytesDropped"), count(summary.staleBytesDropped)},
-                       {QStringLiteral("linkLosses"), count(summary.linkLosses)},
-                       {QStringLiteral("exchangesPerSecond"), summary.exchangesPerSecond()},
-                       {QStringLiteral("interrupted"), summary.interrupted}};
-    if (!peer.isEmpty())
-        object.insert(QStringLiteral("controller"), peer);
+        givenUp[std::to_string(entry.first)] = entry.second;
+    json object{{"cycles", summary.cycles},
+                {"seconds", number(summary.seconds)},
+                {"framesSent", summary.framesSent},
+                {"exchanges", summary.exchanges},
+                {"goodReplies", summary.goodReplies},
+                {"retries", summary.retries},
+                {"givenUp", std::move(givenUp)},
+                {"givenUpTotal", summary.givenUpTotal()},
+                {"lateBytesDropped", summary.staleBytesDropped},
+                {"linkLosses", summary.linkLosses},
+                {"exchangesPerSecond", number(summary.exchangesPerSecond())},
+                {"interrupted", summary.interrupted}};
+    if (!summary.peer.empty())
+        object["controller"] = countsJson(summary.peer);
     if (!summary.soak.empty()) {
-        QJsonObject soak;
-        for (const auto &figure : summary.soak)
-            soak.insert(figure.first, count(figure.second));
-        soak.insert(QStringLiteral("mismatchTexts"),
-                    QJsonArray::fromStringList(summary.soakMismatches));
-        object.insert(QStringLiteral("soak"), soak);
+        json soak = countsJson(summary.soak);
+        json texts = json::array();
+        for (const QString &mismatch : summary.soakMismatches)
+            texts.push_back(text(mismatch));
+        soak["mismatchTexts"] = std::move(texts);
+        object["soak"] = std::move(soak);
     }
-    writeEvent(QStringLiteral("summary"), object);
+    writeEvent("summary", std::move(object));
 }

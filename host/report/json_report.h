@@ -7,7 +7,7 @@
 //     {"event":"cycle","cycle":2,"values":{"speed":1234,"levels":[1,2,3]}}
 //     {"event":"given-up","code":41,"meaning":"no reply","name":"speed",...}
 
-#include <QJsonObject>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdio>
 
@@ -29,7 +29,7 @@ public:
     void finished(const ExchangeSummary &summary) override;
 
 private:
-    void writeEvent(const QString &event, QJsonObject object);
+    void writeEvent(const char *event, nlohmann::json object);
 
     std::FILE *out_;
 };
