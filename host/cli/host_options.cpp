@@ -1,11 +1,14 @@
 #include "cli/host_options.h"
 
+#include <CLI/CLI.hpp>
 #include <QSet>
 
 #include <functional>
+#include <map>
 
 #include "cli/number_text.h"
 #include "driverapi/variable_target.h"
+#include "jetter/version.h"
 
 namespace {
 // A poll longer than ten minutes, or a gap as long, is a typing error.
@@ -15,14 +18,15 @@ enum class Group { Driver, Tags, Work, Run, Output, Link, Simulator };
 
 struct Parse {
     HostOptions &out;
-    QSet<QString> given;
+    QSet<QString> given; // the long names of the options given
 };
 
 // Applies a value; false when the value is not what the option takes.
 using Apply = std::function<bool(Parse &, const QString &)>;
 
 struct OptionEntry {
-    const char *name;
+    const char *name;      // the long name
+    const char *shortName; // "-t", or null
     const char *valueName; // null for a switch
     Group group;
     const char *help;
@@ -136,50 +140,50 @@ bool readSeed(Parse &parse, const QString &value)
 
 // clang-format off
 const OptionEntry kOptions[] = {
-    {"--driver", "PATH", Group::Driver, "the driver library to load (default: ../lib/libjetter.so "
+    {"--driver", "-d", "PATH", Group::Driver, "the driver library to load (default: ../lib/libjetter.so "
         "beside this program)", "a file path",
      [](Parse &p, const QString &v) { p.out.driverPath = v; return !v.isEmpty(); }},
-    {"--framing", "VARIANT", Group::Driver, "wire variant: delimited (default) or length-prefixed",
+    {"--framing", "-f", "VARIANT", Group::Driver, "wire variant: delimited (default) or length-prefixed",
      "delimited or length-prefixed", readFraming},
-    {"--station", "N", Group::Driver, "the controller's station (default 1)", "a station from 0 to 255",
+    {"--station", nullptr, "N", Group::Driver, "the controller's station (default 1)", "a station from 0 to 255",
      integerInto([](HostOptions &o) -> std::int32_t & { return o.driver.station; }, 0, kLastStation)},
-    {"--retries", "N", Group::Driver, "failed replies answered with a retry before a variable is "
+    {"--retries", nullptr, "N", Group::Driver, "failed replies answered with a retry before a variable is "
         "given up (default 2)", "a number from 0 to 1000",
      integerInto([](HostOptions &o) -> std::int32_t & { return o.driver.retryLimit; }, 0, 1000)},
-    {"--per-variable-station", nullptr, Group::Driver, "every write and once-read keeps its own "
+    {"--per-variable-station", nullptr, nullptr, Group::Driver, "every write and once-read keeps its own "
         "station (NAME@STATION); a give-up drops only the waiting work of its station", nullptr,
      setFlag([](HostOptions &o) -> bool & { return o.driver.perVariableStation; })},
-    {"--check-code", "N", Group::Driver, "the settings' check code (default 0)", "a number from 0 to 255",
+    {"--check-code", nullptr, "N", Group::Driver, "the settings' check code (default 0)", "a number from 0 to 255",
      integerInto([](HostOptions &o) -> std::int32_t & { return o.driver.checkCode; }, 0, 255)},
-    {"--set-register-mode", "N", Group::Driver, "2 (default) sends writes to the controller; any "
+    {"--set-register-mode", nullptr, "N", Group::Driver, "2 (default) sends writes to the controller; any "
         "other value changes only the driver's image", "a number",
      integerInto([](HostOptions &o) -> std::int32_t & { return o.driver.setRegisterMode; },
                  -2147483647, 2147483647)},
-    {"--callback-tag", "N", Group::Driver, "the value the driver passes first to the callback "
+    {"--callback-tag", nullptr, "N", Group::Driver, "the value the driver passes first to the callback "
         "(default 0)", "a number",
      integerInto([](HostOptions &o) -> std::int32_t & { return o.driver.callbackTag; },
                  -2147483647, 2147483647)},
 
-    {"--tags", "FILE", Group::Tags, "tags to poll, one a line: NAME TYPE ADDRESS [COUNT]; # starts "
+    {"--tags", "-t", "FILE", Group::Tags, "tags to poll, one a line: NAME TYPE ADDRESS [COUNT]; # starts "
         "a comment", "a file path",
      appendTo([](HostOptions &o) -> QStringList & { return o.tagFiles; })},
-    {"--tag", "NAME:TYPE:ADDRESS[:COUNT]", Group::Tags, "one more tag to poll", "NAME:TYPE:ADDRESS[:COUNT]",
+    {"--tag", nullptr, "NAME:TYPE:ADDRESS[:COUNT]", Group::Tags, "one more tag to poll", "NAME:TYPE:ADDRESS[:COUNT]",
      appendTo([](HostOptions &o) -> QStringList & { return o.tagOptions; })},
 
-    {"--write", "TARGET=VALUE[,VALUE...]", Group::Work, "write once at the start; TARGET is a tag "
+    {"--write", "-w", "TARGET=VALUE[,VALUE...]", Group::Work, "write once at the start; TARGET is a tag "
         "name or TYPE:ADDRESS, e.g. speed=1234 or 6:500=1234", "TARGET=VALUE",
      appendTo([](HostOptions &o) -> QStringList & { return o.writes; })},
-    {"--read-once", "TARGET", Group::Work, "read once at the start and print the value; a tag "
+    {"--read-once", "-r", "TARGET", Group::Work, "read once at the start and print the value; a tag "
         "name, TYPE:ADDRESS or TYPE:ADDRESS:COUNT", "a tag name or TYPE:ADDRESS",
      appendTo([](HostOptions &o) -> QStringList & { return o.onceReads; })},
-    {"--repeat-work", "N", Group::Work, "hand the writes and once-reads to the driver again every "
+    {"--repeat-work", nullptr, "N", Group::Work, "hand the writes and once-reads to the driver again every "
         "N cycles, once it has finished the last ones", "a number from 1 to 1000000",
      intInto([](HostOptions &o) -> int & { return o.repeatWorkEvery; }, 1, 1000000)},
 
-    {"--once", nullptr, Group::Run, "poll one cycle after the writes and once-reads, then stop",
+    {"--once", nullptr, nullptr, Group::Run, "poll one cycle after the writes and once-reads, then stop",
      nullptr,
      [](Parse &p, const QString &) { p.out.cycles = 1; return true; }},
-    {"--cycles", "N", Group::Run, "poll N cycles, then stop (default: until Ctrl-C)",
+    {"--cycles", "-c", "N", Group::Run, "poll N cycles, then stop (default: until Ctrl-C)",
      "a number from 1 to 1000000000",
      [](Parse &p, const QString &v) {
          const std::optional<std::int64_t> n = parseIntegerIn(v, 1, 1000000000);
@@ -187,7 +191,7 @@ const OptionEntry kOptions[] = {
              p.out.cycles = static_cast<int>(*n);
          return n.has_value();
      }},
-    {"--exchanges", "N", Group::Run, "stop after N exchanges (frames answered or timed out)",
+    {"--exchanges", nullptr, "N", Group::Run, "stop after N exchanges (frames answered or timed out)",
      "a number from 1 to 1000000000000",
      [](Parse &p, const QString &v) {
          const std::optional<std::int64_t> n = parseIntegerIn(v, 1, 1000000000000);
@@ -195,43 +199,43 @@ const OptionEntry kOptions[] = {
              p.out.exchanges = static_cast<std::uint64_t>(*n);
          return n.has_value();
      }},
-    {"--timeout", "MS", Group::Run, "wait this long for each reply (default 250)",
+    {"--timeout", nullptr, "MS", Group::Run, "wait this long for each reply (default 250)",
      "milliseconds from 1 to 600000",
      intInto([](HostOptions &o) -> int & { return o.timeoutMs; }, 1, kLongestWaitMs)},
-    {"--gap", "MS", Group::Run, "pause between frames (default 10)", "milliseconds from 0 to 600000",
+    {"--gap", nullptr, "MS", Group::Run, "pause between frames (default 10)", "milliseconds from 0 to 600000",
      intInto([](HostOptions &o) -> int & { return o.gapMs; }, 0, kLongestWaitMs)},
 
-    {"--trace", nullptr, Group::Output, "hex dump of every frame and reply with its result code, "
+    {"--trace", nullptr, nullptr, Group::Output, "hex dump of every frame and reply with its result code, "
         "to standard error", nullptr,
      setFlag([](HostOptions &o) -> bool & { return o.trace; })},
-    {"--trace-file", "FILE", Group::Output, "the trace to FILE instead", "a file path",
+    {"--trace-file", nullptr, "FILE", Group::Output, "the trace to FILE instead", "a file path",
      [](Parse &p, const QString &v) { p.out.trace = true; p.out.traceFile = v; return !v.isEmpty(); }},
-    {"--json", nullptr, Group::Output, "JSON lines on standard output instead of the table", nullptr,
+    {"--json", "-j", nullptr, Group::Output, "JSON lines on standard output instead of the table", nullptr,
      setFlag([](HostOptions &o) -> bool & { return o.json; })},
-    {"--quiet", nullptr, Group::Output, "no values after each cycle, only the other reports and "
+    {"--quiet", "-q", nullptr, Group::Output, "no values after each cycle, only the other reports and "
         "the summary (for timing runs)", nullptr,
      setFlag([](HostOptions &o) -> bool & { return o.quiet; })},
 
-    {"--tcp", "HOST:PORT", Group::Link, "a controller behind a serial-to-Ethernet gateway, or "
+    {"--tcp", nullptr, "HOST:PORT", Group::Link, "a controller behind a serial-to-Ethernet gateway, or "
         "jetter-sim", "HOST:PORT with a port from 1 to 65535", readTcpAddress},
-    {"--serial", "DEVICE", Group::Link, "a controller on a serial line", "a device path",
+    {"--serial", nullptr, "DEVICE", Group::Link, "a controller on a serial line", "a device path",
      [](Parse &p, const QString &v) {
          p.out.link = LinkKind::Serial;
          p.out.serial.device = v;
          return !v.isEmpty();
      }},
-    {"--baud", "N", Group::Link, "serial: 1200 to 230400 (default 9600)",
+    {"--baud", nullptr, "N", Group::Link, "serial: 1200 to 230400 (default 9600)",
      "one of 1200 2400 4800 9600 19200 38400 57600 115200 230400", readBaud},
-    {"--data-bits", "N", Group::Link, "serial: 7 or 8 (default 8)", "7 or 8",
+    {"--data-bits", nullptr, "N", Group::Link, "serial: 7 or 8 (default 8)", "7 or 8",
      [](Parse &p, const QString &v) {
          const std::optional<std::int64_t> bits = parseIntegerIn(v, 7, 8);
          if (bits)
              p.out.serial.dataBits = static_cast<int>(*bits);
          return bits.has_value();
      }},
-    {"--parity", "none|even|odd", Group::Link, "serial: parity (default none)", "none, even or odd",
+    {"--parity", nullptr, "none|even|odd", Group::Link, "serial: parity (default none)", "none, even or odd",
      readParity},
-    {"--stop-bits", "N", Group::Link, "serial: 1 or 2 (default 1)", "1 or 2",
+    {"--stop-bits", nullptr, "N", Group::Link, "serial: 1 or 2 (default 1)", "1 or 2",
      [](Parse &p, const QString &v) {
          const std::optional<std::int64_t> bits = parseIntegerIn(v, 1, 2);
          if (bits)
@@ -239,31 +243,28 @@ const OptionEntry kOptions[] = {
          return bits.has_value();
      }},
 
-    {"--live", nullptr, Group::Simulator, "a counter (types 6-8 address 0) and a toggling bit "
+    {"--live", nullptr, nullptr, Group::Simulator, "a counter (types 6-8 address 0) and a toggling bit "
         "(type 2 address 0) change by themselves", nullptr,
      setFlag([](HostOptions &o) -> bool & { return o.simulator.liveValues; })},
-    {"--drop", "P", Group::Simulator, "withhold P percent of the replies", "a percentage from 0 to 100",
+    {"--drop", nullptr, "P", Group::Simulator, "withhold P percent of the replies", "a percentage from 0 to 100",
      percentInto([](HostOptions &o) -> double & { return o.simulator.faults.dropPercent; })},
-    {"--short", "P", Group::Simulator, "cut P percent of the replies short", "a percentage from 0 to 100",
+    {"--short", nullptr, "P", Group::Simulator, "cut P percent of the replies short", "a percentage from 0 to 100",
      percentInto([](HostOptions &o) -> double & { return o.simulator.faults.shortPercent; })},
-    {"--garbage", "P", Group::Simulator, "answer P percent with random bytes of a wrong length",
+    {"--garbage", nullptr, "P", Group::Simulator, "answer P percent with random bytes of a wrong length",
      "a percentage from 0 to 100",
      percentInto([](HostOptions &o) -> double & { return o.simulator.faults.garbagePercent; })},
-    {"--delay", "MS", Group::Simulator, "send every reply this late", "milliseconds from 0 to 600000",
+    {"--delay", nullptr, "MS", Group::Simulator, "send every reply this late", "milliseconds from 0 to 600000",
      intInto([](HostOptions &o) -> int & { return o.simulator.faults.delayMs; }, 0, kLongestWaitMs)},
-    {"--dead-station", "N", Group::Simulator, "length-prefixed: never answer station N",
+    {"--dead-station", nullptr, "N", Group::Simulator, "length-prefixed: never answer station N",
      "a station from 0 to 255",
      intInto([](HostOptions &o) -> int & { return o.simulator.faults.deadStation; }, 0, kLastStation)},
-    {"--soak-check", nullptr, Group::Simulator, "check every exchange against what the controller "
-        "injected: result codes, retries, give-ups, purges and callbacks; writes and once-reads get "
-        "hostId 0, 1, 2, ...; the summary shows the figures and the resident memory; exit status "
-        "3 on a mismatch (replies must come within --timeout)", nullptr,
-     setFlag([](HostOptions &o) -> bool & { return o.soakCheck; })},
-    {"--seed", "N", Group::Simulator, "seed of the faults' random choices (default 1)",
+    {"--seed", nullptr, "N", Group::Simulator, "seed of the faults' random choices (default 1)",
      "an unsigned 64-bit number", readSeed},
 
-    {"--help", nullptr, Group::Run, "this text", nullptr,
+    {"--help", "-h", nullptr, Group::Run, "this text", nullptr,
      [](Parse &p, const QString &) { p.out.help = true; return true; }},
+    {"--version", "-V", nullptr, Group::Run, "the program's name and version", nullptr,
+     [](Parse &p, const QString &) { p.out.version = true; return true; }},
 };
 // clang-format on
 
@@ -294,14 +295,79 @@ QString helpLines(const QString &option, const QString &help)
     return text + lines.join(QLatin1Char('\n') + indent) + QLatin1Char('\n');
 }
 
-const OptionEntry *findOption(const QString &name)
+// The options a program takes: all but the link options for a program without links.
+bool offered(const OptionEntry &entry, const ProgramText &program)
 {
-    for (const OptionEntry &entry : kOptions) {
-        if (name == QLatin1String(entry.name))
-            return &entry;
-    }
-    return nullptr;
+    return program.linkOptions || entry.group != Group::Link;
 }
+
+// The command line as CLI11 reads it: every option named with its long and short forms,
+// its values kept as given. The values are then checked in the order they came, by the
+// table's own rules, so every message names the option and what it should have been.
+class OptionReader {
+public:
+    explicit OptionReader(const ProgramText &program) : app_(std::string(), program.name)
+    {
+        app_.set_help_flag(); // --help is an option of the table
+        app_.allow_extras();  // an unknown option gets the message below
+        for (const OptionEntry &entry : kOptions) {
+            if (!offered(entry, program))
+                continue;
+            std::string names = entry.name;
+            if (entry.shortName != nullptr)
+                names = std::string(entry.shortName) + "," + names;
+            CLI::Option *option = entry.valueName == nullptr
+                                      ? app_.add_flag(names, entry.help)
+                                      : app_.add_option(names, entry.help)
+                                            ->type_name(entry.valueName)
+                                            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+            entries_[option] = &entry;
+        }
+    }
+
+    // The first error in words, or empty.
+    QString read(int argc, const char *const *argv, Parse &parse)
+    {
+        try {
+            app_.parse(argc, argv);
+        } catch (const CLI::ArgumentMismatch &error) {
+            // The last option on the line lacks its value: "--timeout: 1 required MS missing".
+            const std::string message = error.what();
+            const CLI::Option *option =
+                app_.get_option_no_throw(message.substr(0, message.find(':')));
+            if (option == nullptr)
+                return QString::fromStdString(message);
+            return QStringLiteral("%1 needs %2")
+                .arg(QLatin1String(entries_.at(option)->name),
+                     QString::fromStdString(option->get_type_name()));
+        } catch (const CLI::ParseError &error) {
+            return QString::fromStdString(error.what());
+        }
+        const std::vector<std::string> unknown = app_.remaining();
+        if (!unknown.empty())
+            return QStringLiteral("unknown option '%1'")
+                .arg(QString::fromLocal8Bit(unknown.front().c_str()));
+        std::map<const CLI::Option *, std::size_t> taken;
+        for (const CLI::Option *option : app_.parse_order()) {
+            const OptionEntry &entry = *entries_.at(option);
+            const QString value =
+                QString::fromLocal8Bit(option->results().at(taken[option]++).c_str());
+            const QString name = QLatin1String(entry.name);
+            // A switch given as --name=VALUE carries the value instead of CLI11's "true".
+            if (entry.valueName == nullptr && value != QLatin1String("true"))
+                return QStringLiteral("%1 takes no value").arg(name);
+            parse.given.insert(name);
+            if (!entry.apply(parse, value))
+                return QStringLiteral("%1 '%2': expected %3")
+                    .arg(name, value, QLatin1String(entry.expected));
+        }
+        return {};
+    }
+
+private:
+    CLI::App app_;
+    std::map<const CLI::Option *, const OptionEntry *> entries_;
+};
 
 bool anyGiven(const Parse &parse, Group group)
 {
@@ -330,9 +396,9 @@ QString crossCheck(const Parse &parse)
     if (serialSettings && o.link != LinkKind::Serial)
         return QStringLiteral("--baud, --data-bits, --parity and --stop-bits apply to --serial");
     if (anyGiven(parse, Group::Simulator) && o.link != LinkKind::InProcess)
-        return QStringLiteral("--live, --drop, --short, --garbage, --delay, --dead-station, "
-                              "--soak-check and --seed apply to the built-in simulated "
-                              "controller; give them to jetter-sim on the other end of the link");
+        return QStringLiteral("--live, --drop, --short, --garbage, --delay, --dead-station and "
+                              "--seed apply to the built-in simulated controller; give them to "
+                              "jetter-sim on the other end of the link");
     if (given(parse, "--dead-station") && o.driver.framing == WireFraming::Delimited)
         return QStringLiteral("--dead-station: delimited frames name no station; it needs "
                               "--framing length-prefixed");
@@ -340,54 +406,22 @@ QString crossCheck(const Parse &parse)
 }
 } // namespace
 
-ParsedOptions parseHostOptions(const QStringList &arguments)
+ParsedOptions parseHostOptions(int argc, const char *const *argv, const ProgramText &program)
 {
     ParsedOptions parsed;
     Parse parse{parsed.options, {}};
-    for (int i = 0; i < arguments.size(); ++i) {
-        QString name = arguments.at(i);
-        QString value;
-        bool inlineValue = false;
-        const int equals = name.indexOf(QLatin1Char('='));
-        if (name.startsWith(QLatin1String("--")) && equals > 0) {
-            value = name.mid(equals + 1);
-            name = name.left(equals);
-            inlineValue = true;
-        }
-        const OptionEntry *entry = findOption(name);
-        if (entry == nullptr) {
-            parsed.error = QStringLiteral("unknown option '%1'").arg(arguments.at(i));
-            return parsed;
-        }
-        if (entry->valueName == nullptr && inlineValue) {
-            parsed.error = QStringLiteral("%1 takes no value").arg(name);
-            return parsed;
-        }
-        if (entry->valueName != nullptr && !inlineValue) {
-            if (i + 1 >= arguments.size()) {
-                parsed.error =
-                    QStringLiteral("%1 needs %2").arg(name, QLatin1String(entry->valueName));
-                return parsed;
-            }
-            value = arguments.at(++i);
-        }
-        parse.given.insert(name);
-        if (!entry->apply(parse, value)) {
-            parsed.error = QStringLiteral("%1 '%2': expected %3")
-                               .arg(name, value, QLatin1String(entry->expected));
-            return parsed;
-        }
-    }
-    parsed.options.simulator.recordServed = parsed.options.soakCheck;
+    parsed.error = OptionReader(program).read(argc, argv, parse);
+    if (!parsed.error.isEmpty())
+        return parsed;
     parsed.options.simulator.framing = parsed.options.driver.framing == WireFraming::Delimited
                                            ? SimFraming::Delimited
                                            : SimFraming::LengthPrefixed;
-    if (!parsed.options.help)
+    if (!parsed.options.help && !parsed.options.version)
         parsed.error = crossCheck(parse);
     return parsed;
 }
 
-QString usageText()
+QString usageText(const ProgramText &program)
 {
     struct Heading {
         Group group;
@@ -402,30 +436,32 @@ QString usageText()
         {Group::Link, "Link (default: the built-in simulated controller)"},
         {Group::Simulator, "Built-in simulated controller"},
     };
-    QString text = QStringLiteral(
-        "Usage: jetter-host [OPTION]...\n"
-        "Polls a controller through the driver library: reads the tags over and over, writes\n"
-        "and reads once what the options ask, prints the values and, at the end or on Ctrl-C,\n"
-        "a summary.\n");
+    QString text = QStringLiteral("Usage: %1 [OPTION]...\n%2")
+                       .arg(QLatin1String(program.name), QLatin1String(program.summary));
     for (const Heading &heading : headings) {
+        if (!program.linkOptions && heading.group == Group::Link)
+            continue;
         text += QStringLiteral("\n%1:\n").arg(QLatin1String(heading.title));
         for (const OptionEntry &entry : kOptions) {
             if (entry.group != heading.group)
                 continue;
-            QString left = QLatin1String(entry.name);
+            // "-t, --tags FILE", the long names lined up under each other.
+            QString left = entry.shortName != nullptr
+                               ? QStringLiteral("%1, ").arg(QLatin1String(entry.shortName))
+                               : QStringLiteral("    ");
+            left += QLatin1String(entry.name);
             if (entry.valueName != nullptr)
                 left += QLatin1Char(' ') + QLatin1String(entry.valueName);
             text += helpLines(left, QLatin1String(entry.help));
         }
     }
-    text += QStringLiteral(
-        "\nExamples:\n"
-        "  jetter-host --tags examples/tags.txt --live --cycles 3 --write speed=1234 "
-        "--read-once speed\n"
-        "  jetter-host --tcp 127.0.0.1:5020 --framing length-prefixed --tags plant.txt --trace\n"
-        "  jetter-host --serial /dev/ttyUSB0 --baud 19200 --parity even --tags plant.txt --json\n"
-        "\nExit status: 0 when no variable was given up, 1 when one was, 2 for a usage or\n"
-        "set-up error (a bad option or tag file, a driver that cannot be loaded, a link that\n"
-        "cannot be opened), 3 when --soak-check found a mismatch.\n");
+    text += QStringLiteral("\nExamples:\n%1\n%2")
+                .arg(QLatin1String(program.examples), QLatin1String(program.exitStatus));
     return text;
+}
+
+QString versionText(const ProgramText &program)
+{
+    return QStringLiteral("%1 %2\n").arg(QLatin1String(program.name),
+                                         QLatin1String(JETTER_VERSION_STRING));
 }

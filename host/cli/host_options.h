@@ -1,8 +1,8 @@
 #ifndef JETTER_HOST_CLI_HOST_OPTIONS_H
 #define JETTER_HOST_CLI_HOST_OPTIONS_H
 
-// The command line of jetter-host, read into one record. Nothing here touches the driver or
-// a link; a wrong option is a message for the user and exit status 2.
+// The command line of jetter-host and jetter-soak, read into one record. Nothing here touches
+// the driver or a link; a wrong option is a message for the user and exit status 2.
 
 #include <QString>
 #include <QStringList>
@@ -26,7 +26,6 @@ struct HostOptions {
     std::optional<int> cycles;              // none: until interrupted
     std::optional<std::uint64_t> exchanges; // stop after this many exchanges
     int repeatWorkEvery = 0; // cycles between batches of the writes and once-reads; 0: once
-    bool soakCheck = false;  // check every exchange against the built-in controller's record
     int timeoutMs = 250;
     int gapMs = 10;
     bool trace = false;
@@ -40,6 +39,17 @@ struct HostOptions {
     DriverSettings driver;
     SimOptions simulator; // the in-process controller; its framing follows driver.framing
     bool help = false;
+    bool version = false;
+};
+
+// The program that reads the options: its name, what its help says, and whether it takes
+// the link options (jetter-soak runs only with the built-in controller).
+struct ProgramText {
+    const char *name;
+    const char *summary;    // the lines after "Usage:"
+    const char *examples;   // lines of "  command"
+    const char *exitStatus; // the closing paragraph
+    bool linkOptions;
 };
 
 struct ParsedOptions {
@@ -47,9 +57,13 @@ struct ParsedOptions {
     QString error; // a usage error, or empty
 };
 
-// `arguments` without the program name.
-ParsedOptions parseHostOptions(const QStringList &arguments);
+// `argv` with the program name first, as main() has it.
+ParsedOptions parseHostOptions(int argc, const char *const *argv, const ProgramText &program);
 
-QString usageText();
+// The --help text.
+QString usageText(const ProgramText &program);
+
+// The --version line: "jetter-host 0.3.0".
+QString versionText(const ProgramText &program);
 
 #endif

@@ -2,9 +2,13 @@
 
 #include <QFile>
 
+#include <cstdio>
+
 #include "cli/tag_definitions.h"
 #include "cli/target_text.h"
 #include "cli/write_text.h"
+#include "exchange/interruptible_wait.h"
+#include "links/serial_link.h"
 #include "links/simulated_link.h"
 #include "links/tcp_link.h"
 
@@ -20,23 +24,9 @@ bool checkStation(const HostOptions &options, const VariableTarget &target, cons
     return true;
 }
 
-std::unique_ptr<Link> makeLink(const HostOptions &options)
+// The tags, writes and once-reads the options name; false with `error` set.
+bool readWork(const HostOptions &options, HostWork &work, QString &error)
 {
-    switch (options.link) {
-    case LinkKind::Tcp:
-        return std::make_unique<TcpLink>(options.tcpHost, options.tcpPort);
-    case LinkKind::Serial:
-        return std::make_unique<SerialLink>(options.serial);
-    case LinkKind::InProcess:
-        break;
-    }
-    return std::make_unique<SimulatedLink>(options.simulator);
-}
-} // namespace
-
-bool readWork(const HostOptions &options, HostRun &run, QString &error)
-{
-    run.options = options;
     TagDefinitions definitions;
     for (const QString &file : options.tagFiles) {
         if (!definitions.readFile(file)) {
@@ -50,31 +40,31 @@ bool readWork(const HostOptions &options, HostRun &run, QString &error)
             return false;
         }
     }
-    run.tags = definitions.tags();
+    work.tags = definitions.tags();
 
     for (const QString &text : options.writes) {
         QString reason;
-        std::optional<WriteRequest> write = parseWriteRequest(text, run.tags, reason);
+        std::optional<WriteRequest> write = parseWriteRequest(text, work.tags, reason);
         if (!write) {
             error = QStringLiteral("--write %1: %2").arg(text, reason);
             return false;
         }
         if (!checkStation(options, write->target, text, error))
             return false;
-        run.writes.push_back(*write);
+        work.writes.push_back(*write);
     }
     for (const QString &text : options.onceReads) {
         QString reason;
-        std::optional<VariableTarget> target = parseTarget(text, run.tags, reason);
+        std::optional<VariableTarget> target = parseTarget(text, work.tags, reason);
         if (!target) {
             error = QStringLiteral("--read-once %1: %2").arg(text, reason);
             return false;
         }
         if (!checkStation(options, *target, text, error))
             return false;
-        run.onceReads.push_back(*target);
+        work.onceReads.push_back(*target);
     }
-    if (run.tags.empty() && run.writes.empty() && run.onceReads.empty()) {
+    if (work.tags.empty() && work.writes.empty() && work.onceReads.empty()) {
         error = QStringLiteral("nothing to do: give tags (--tags FILE or --tag), --write or "
                                "--read-once");
         return false;
@@ -82,7 +72,8 @@ bool readWork(const HostOptions &options, HostRun &run, QString &error)
     return true;
 }
 
-bool openResources(HostRun &run, QString &error)
+// Loads the driver and opens the trace and the link; false with `error` set.
+bool openResources(const LinkMaker &makeLink, HostRun &run, QString &error)
 {
     const QString path =
         run.options.driverPath.isEmpty() ? DriverLibrary::defaultPath() : run.options.driverPath;
@@ -109,4 +100,65 @@ bool openResources(HostRun &run, QString &error)
         return false;
     }
     return true;
+}
+} // namespace
+
+std::unique_ptr<Link> makeLink(const HostOptions &options)
+{
+    switch (options.link) {
+    case LinkKind::Tcp:
+        return std::make_unique<TcpLink>(options.tcpHost, options.tcpPort);
+    case LinkKind::Serial:
+        return std::make_unique<SerialLink>(options.serial);
+    case LinkKind::InProcess:
+        break;
+    }
+    return std::make_unique<SimulatedLink>(options.simulator);
+}
+
+std::optional<int> prepareRun(int argc, const char *const *argv, const ProgramText &program,
+                              const LinkMaker &makeLink, HostRun &run)
+{
+    const ParsedOptions parsed = parseHostOptions(argc, argv, program);
+    if (!parsed.error.isEmpty())
+        return setupError(program, parsed.error, true);
+    if (parsed.options.help || parsed.options.version) {
+        const QString text = parsed.options.help ? usageText(program) : versionText(program);
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return kExitNothingGivenUp;
+    }
+    run.options = parsed.options;
+    QString error;
+    if (!readWork(run.options, run.work, error))
+        return setupError(program, error, true);
+    installInterruptHandlers();
+    if (!openResources(makeLink, run, error))
+        return setupError(program, error, false);
+    return std::nullopt;
+}
+
+SessionSettings sessionSettings(const HostOptions &options)
+{
+    SessionSettings settings;
+    settings.driver = options.driver;
+    settings.loop.cycles = options.cycles;
+    settings.loop.timeoutMs = options.timeoutMs;
+    settings.loop.gapMs = options.gapMs;
+    settings.loop.reportCycles = !options.quiet;
+    settings.loop.exchanges = options.exchanges;
+    settings.repeatWorkEvery = options.repeatWorkEvery;
+    return settings;
+}
+
+int setupError(const ProgramText &program, const QString &message, bool usage)
+{
+    std::fprintf(stderr, "%s: %s\n", program.name, message.toLocal8Bit().constData());
+    if (usage)
+        std::fprintf(stderr, "Try '%s --help'.\n", program.name);
+    return kExitSetupError;
+}
+
+int exitStatusOf(const ExchangeSummary &summary)
+{
+    return summary.givenUpTotal() > 0 ? kExitGivenUp : kExitNothingGivenUp;
 }

@@ -1,37 +1,56 @@
 #ifndef JETTER_HOST_CLI_HOST_SETUP_H
 #define JETTER_HOST_CLI_HOST_SETUP_H
 
-// From the command line to a run that is ready to start: the tags, writes and once-reads
-// read and checked, the driver loaded, the link and the trace opened. Any failure here is a
-// usage or set-up error: a message and exit status 2, before a single frame is sent.
+// From the command line to a run that is ready to start: the options read, the tags, writes
+// and once-reads read and checked, the driver loaded, the trace and the link opened. Any
+// failure here is a usage or set-up error: a message and exit status 2, before a single
+// frame is sent.
 
 #include <QString>
 
+#include <functional>
 #include <memory>
-#include <vector>
+#include <optional>
 
 #include "cli/host_options.h"
 #include "driverapi/driver_library.h"
-#include "driverapi/host_tag.h"
-#include "driverapi/variable_target.h"
-#include "driverapi/write_request.h"
+#include "exchange/host_session.h"
 #include "links/link.h"
 #include "report/frame_trace.h"
 
+// The exit statuses the host programs share.
+constexpr int kExitNothingGivenUp = 0;
+constexpr int kExitGivenUp = 1; // a variable was given up
+constexpr int kExitSetupError = 2;
+
 struct HostRun {
     HostOptions options;
-    std::vector<HostTag> tags;
-    std::vector<WriteRequest> writes;
-    std::vector<VariableTarget> onceReads;
+    HostWork work;
     std::unique_ptr<DriverLibrary> driver;
-    std::unique_ptr<Link> link;
     std::unique_ptr<FrameTrace> trace; // null without --trace
+    std::unique_ptr<Link> link;
 };
 
-// Reads everything the options name; false with `error` set.
-bool readWork(const HostOptions &options, HostRun &run, QString &error);
+// Makes the link the options ask for, not yet open.
+using LinkMaker = std::function<std::unique_ptr<Link>(const HostOptions &)>;
 
-// Loads the driver and opens the trace and the link; false with `error` set.
-bool openResources(HostRun &run, QString &error);
+// The link of --tcp or --serial, or the built-in simulated controller.
+std::unique_ptr<Link> makeLink(const HostOptions &options);
+
+// Everything before the first exchange. Returns the exit status when the program is to end
+// now: after --help or --version, or with a message on standard error after a usage or
+// set-up error; none when the run is ready.
+std::optional<int> prepareRun(int argc, const char *const *argv, const ProgramText &program,
+                              const LinkMaker &makeLink, HostRun &run);
+
+// The session's settings from the options.
+SessionSettings sessionSettings(const HostOptions &options);
+
+// "PROGRAM: message" on standard error, after a usage error with a pointer to --help;
+// returns kExitSetupError.
+int setupError(const ProgramText &program, const QString &message, bool usage);
+
+// 0, or 1 when a variable was given up.
+int exitStatusOf(const ExchangeSummary &summary);
 
 #endif

@@ -106,8 +106,8 @@ void expectLateRepliesDropped(const HostResult &late)
 // only after an exchange that did not end cleanly.
 TEST(LateReplies, AreDroppedNotTakenForTheNextReply)
 {
-    const std::vector<std::string> run = {"--timeout", "40", "--gap", "60", "--retries", "1",
-                                          "--tag", "a:6:1", "--once", "--json"};
+    const std::vector<std::string> run = {"--timeout", "40",    "--gap", "60",     "--retries",
+                                          "1",         "--tag", "a:6:1", "--once", "--json"};
     std::vector<std::string> inProcess = {"--delay", "80"};
     inProcess.insert(inProcess.end(), run.begin(), run.end());
     expectLateRepliesDropped(runHost(inProcess));

@@ -89,10 +89,11 @@ QJsonObject HostResult::summary() const
     return summaries.empty() ? QJsonObject() : summaries.back();
 }
 
-HostResult runHost(const std::vector<std::string> &arguments, std::chrono::milliseconds timeout)
+HostResult runProgram(const char *path, const std::vector<std::string> &arguments,
+                      std::chrono::milliseconds timeout)
 {
     const auto start = std::chrono::steady_clock::now();
-    ChildProcess host(JETTER_HOST_PATH, arguments);
+    ChildProcess host(path, arguments);
     HostResult result;
     const std::optional<int> status = host.wait(timeout);
     result.wallSeconds =
@@ -101,9 +102,19 @@ HostResult runHost(const std::vector<std::string> &arguments, std::chrono::milli
     result.out = host.output();
     result.err = host.errors();
     if (!status)
-        ADD_FAILURE() << "jetter-host did not finish in time; stderr: " << result.err;
+        ADD_FAILURE() << path << " did not finish in time; stderr: " << result.err;
     result.exitStatus = status.value_or(-1);
     return result;
+}
+
+HostResult runHost(const std::vector<std::string> &arguments, std::chrono::milliseconds timeout)
+{
+    return runProgram(JETTER_HOST_PATH, arguments, timeout);
+}
+
+HostResult runSoak(const std::vector<std::string> &arguments, std::chrono::milliseconds timeout)
+{
+    return runProgram(JETTER_SOAK_PATH, arguments, timeout);
 }
 
 std::unique_ptr<ChildProcess> startHost(const std::vector<std::string> &arguments)

@@ -1,8 +1,8 @@
 #ifndef JETTER_TESTS_E2E_HOST_PROGRAM_H
 #define JETTER_TESTS_E2E_HOST_PROGRAM_H
 
-// Runs the real programs as a user does: jetter-host (which loads the built libjetter.so
-// beside it) and jetter-sim. Most runs ask the host for --json and read its events.
+// Runs the real programs as a user does: jetter-host and jetter-soak (which load the built
+// libjetter.so beside them) and jetter-sim. Most runs ask for --json and read the events.
 
 #include <QJsonObject>
 #include <QString>
@@ -28,8 +28,14 @@ struct HostResult {
     QJsonObject summary() const;
 };
 
-// Runs jetter-host with the arguments; a run longer than `timeout` fails the test.
+// Runs a program with the arguments; a run longer than `timeout` fails the test.
+HostResult runProgram(const char *path, const std::vector<std::string> &arguments,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// jetter-host, and jetter-soak (which prints as jetter-host does).
 HostResult runHost(const std::vector<std::string> &arguments,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(30));
+HostResult runSoak(const std::vector<std::string> &arguments,
                    std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 std::unique_ptr<ChildProcess> startHost(const std::vector<std::string> &arguments);

@@ -198,8 +198,8 @@ TEST(LostConnection, MidReplyCountsAsAFailedReplyAndTheRunEnds)
 {
     HalfReplyPeer peer;
     ASSERT_FALSE(peer.address().empty());
-    const HostResult result = runHost({"--tcp", peer.address(), "--tag", "a:6:1", "--retries",
-                                       "1", "--timeout", "500", "--once", "--json"},
+    const HostResult result = runHost({"--tcp", peer.address(), "--tag", "a:6:1", "--retries", "1",
+                                       "--timeout", "500", "--once", "--json"},
                                       seconds(20));
     EXPECT_EQ(result.exitStatus, 1) << result.err;
     const QJsonObject summary = result.summary();

@@ -1,6 +1,6 @@
-// A short fault soak: jetter-host checks every exchange against the built-in controller's own
-// record of what it injected (--soak-check), while the writes and once-reads are handed to
-// the driver again every cycle. The check's model must find no mismatch, the summary must
+// A short fault soak: jetter-soak checks every exchange against the built-in controller's own
+// record of what it injected, while the writes and once-reads are handed to the driver again
+// every cycle. The check's model must find no mismatch, the summary must
 // account for every injected fault, and the resident size must not grow after the warm-up.
 // scripts/soak runs the same for a million exchanges.
 
@@ -85,12 +85,12 @@ class FaultSoak : public ::testing::TestWithParam<SoakCase> {};
 TEST_P(FaultSoak, EveryVariableFinishesOnceAsItsFaultsCallFor)
 {
     std::vector<std::string> arguments = GetParam().arguments;
-    for (const char *argument : {"--gap", "0", "--timeout", "1", "--repeat-work", "1",
-                                 "--soak-check", "--quiet", "--json"})
+    for (const char *argument :
+         {"--gap", "0", "--timeout", "1", "--repeat-work", "1", "--quiet", "--json"})
         arguments.push_back(argument);
     arguments.push_back("--exchanges");
     arguments.push_back(std::to_string(kExchanges));
-    const HostResult result = runHost(arguments, std::chrono::seconds(100));
+    const HostResult result = runSoak(arguments, std::chrono::seconds(100));
     ASSERT_TRUE(result.exitStatus == 0 || result.exitStatus == 1) << result.exitStatus << "\n"
                                                                   << result.out << result.err;
 
@@ -166,12 +166,32 @@ TEST_P(FaultSoak, EveryVariableFinishesOnceAsItsFaultsCallFor)
 
 INSTANTIATE_TEST_SUITE_P(InProcess, FaultSoak, ::testing::ValuesIn(kSoakCases), CaseName());
 
-// The check needs the built-in controller's record, so it refuses any other link.
-TEST(SoakCheck, NeedsTheBuiltInController)
+// A reply later than the timeout is one the check's model does not allow for: the driver
+// counts a retry where the controller served a good reply. The check says so, names the
+// exchange, and the program ends with status 3.
+TEST(SoakCheck, AMismatchEndsWithStatus3)
 {
-    const HostResult result =
-        runHost({"--tcp", "127.0.0.1:9", "--tag", "a:6:1", "--soak-check", "--once"});
-    EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_TRUE(containsMatch(result.err, "--soak-check")) << result.err;
+    const HostResult result = runSoak({"--tag", "a:6:1", "--delay", "30", "--timeout", "5", "--gap",
+                                       "0", "--exchanges", "4", "--json"});
+    EXPECT_EQ(result.exitStatus, 3) << result.out << result.err;
+    const QJsonObject soak = objectAt(result.summary(), "soak");
+    EXPECT_EQ(figure(soak, "exchanges"), 4);
+    EXPECT_GE(figure(soak, "mismatches"), 4) << result.out; // one at least every exchange
+    const QJsonArray texts = soak.value(QLatin1String("mismatchTexts")).toArray();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.at(0).toString().startsWith(QLatin1String("exchange 1: "))) << result.out;
+}
+
+// The check needs the built-in controller's record: jetter-soak has no link options, and
+// jetter-host no longer has the check.
+TEST(SoakCheck, OnlyJetterSoakChecksAndOnlyInProcess)
+{
+    const HostResult overTcp = runSoak({"--tcp", "127.0.0.1:9", "--tag", "a:6:1", "--once"});
+    EXPECT_EQ(overTcp.exitStatus, 2);
+    EXPECT_NE(overTcp.err.find("jetter-soak: unknown option '--tcp'"), std::string::npos)
+        << overTcp.err;
+    const HostResult host = runHost({"--tag", "a:6:1", "--soak-check", "--once"});
+    EXPECT_EQ(host.exitStatus, 2);
+    EXPECT_NE(host.err.find("unknown option '--soak-check'"), std::string::npos) << host.err;
 }
 } // namespace

@@ -1,4 +1,4 @@
-#include "soak_check.h"
+#include "soak/soak_check.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#ifndef JETTER_HOST_SOAK_CHECK_H
-#define JETTER_HOST_SOAK_CHECK_H
+#ifndef JETTER_SOAK_SOAK_CHECK_H
+#define JETTER_SOAK_SOAK_CHECK_H
 
-// --soak-check: an independent model of what the driver must do with each exchange, fed by
+// jetter-soak's checker: an independent model of what the driver must do with each exchange, fed by
 // the built-in controller's own record of what it injected, and compared with what the
 // driver answered. It knows the driver's rules, not its code:
 //

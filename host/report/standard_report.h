@@ -1,0 +1,13 @@
+#ifndef JETTER_HOST_REPORT_STANDARD_REPORT_H
+#define JETTER_HOST_REPORT_STANDARD_REPORT_H
+
+// The report a program prints on standard output: JSON lines, or text with the watch table
+// redrawn in place when the output is a terminal.
+
+#include <memory>
+
+#include "report/host_report.h"
+
+std::unique_ptr<HostReport> makeStandardReport(bool json);
+
+#endif
