@@ -74,14 +74,15 @@ bool readStation(const std::string &text, int &station)
 }
 
 struct Option {
-    const char *name;
+    const char *name;      // the long name
+    const char *shortName; // "-f", or null
     const char *valueName; // null for a flag
     const char *expected;  // what a bad value should have been
     bool (*apply)(const std::string &value, Parse &parse);
 };
 
 const Option kOptions[] = {
-    {"--framing", "VARIANT", "delimited or length-prefixed",
+    {"--framing", "-f", "VARIANT", "delimited or length-prefixed",
      [](const std::string &v, Parse &p) {
          if (v == "delimited")
              p.out.options.framing = SimFraming::Delimited;
@@ -91,61 +92,68 @@ const Option kOptions[] = {
              return false;
          return true;
      }},
-    {"--listen", "HOST:PORT", "HOST:PORT with a port from 0 to 65535",
+    {"--listen", "-l", "HOST:PORT", "HOST:PORT with a port from 0 to 65535",
      [](const std::string &v, Parse &p) {
          p.listenGiven = true;
          return readListenAddress(v, p.out);
      }},
-    {"--pty", nullptr, nullptr,
+    {"--pty", nullptr, nullptr, nullptr,
      [](const std::string &, Parse &p) {
          p.ptyGiven = true;
          p.out.link = SimLink::Pty;
          return true;
      }},
-    {"--drop", "P", "a percentage from 0 to 100",
+    {"--drop", nullptr, "P", "a percentage from 0 to 100",
      [](const std::string &v, Parse &p) {
          return readPercent(v, p.out.options.faults.dropPercent);
      }},
-    {"--short", "P", "a percentage from 0 to 100",
+    {"--short", nullptr, "P", "a percentage from 0 to 100",
      [](const std::string &v, Parse &p) {
          return readPercent(v, p.out.options.faults.shortPercent);
      }},
-    {"--garbage", "P", "a percentage from 0 to 100",
+    {"--garbage", nullptr, "P", "a percentage from 0 to 100",
      [](const std::string &v, Parse &p) {
          return readPercent(v, p.out.options.faults.garbagePercent);
      }},
-    {"--delay", "MS", "milliseconds from 0 to 600000",
+    {"--delay", nullptr, "MS", "milliseconds from 0 to 600000",
      [](const std::string &v, Parse &p) {
          return readInteger(v, 0, kMaxDelayMs, p.out.options.faults.delayMs);
      }},
-    {"--dead-station", "N", "a station from 0 to 255",
+    {"--dead-station", nullptr, "N", "a station from 0 to 255",
      [](const std::string &v, Parse &p) {
          p.deadStationGiven = true;
          return readStation(v, p.out.options.faults.deadStation);
      }},
-    {"--seed", "N", "an unsigned 64-bit number",
+    {"--seed", nullptr, "N", "an unsigned 64-bit number",
      [](const std::string &v, Parse &p) { return readSeed(v, p.out.options.faults.seed); }},
-    {"--live", nullptr, nullptr,
+    {"--live", nullptr, nullptr, nullptr,
      [](const std::string &, Parse &p) {
          p.out.options.liveValues = true;
          return true;
      }},
-    {"--station", "N", "a station from 0 to 255",
+    {"--station", nullptr, "N", "a station from 0 to 255",
      [](const std::string &v, Parse &p) {
          p.stationGiven = true;
          return readStation(v, p.out.station);
      }},
-    {"--help", nullptr, nullptr,
+    {"--help", "-h", nullptr, nullptr,
      [](const std::string &, Parse &p) {
          p.out.help = true;
+         return true;
+     }},
+    {"--version", "-V", nullptr, nullptr,
+     [](const std::string &, Parse &p) {
+         p.out.version = true;
          return true;
      }},
 };
 
 const Option *findOption(const std::string &name)
 {
-    const auto found = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                    [&name](const Option &o) { return name == o.name; });
+    const auto found =
+        std::find_if(std::begin(kOptions), std::end(kOptions), [&name](const Option &o) {
+            return name == o.name || (o.shortName != nullptr && name == o.shortName);
+        });
     return found == std::end(kOptions) ? nullptr : found;
 }
 
@@ -172,12 +180,12 @@ bool parseCommandLine(int argc, const char *const *argv, SimCommandLine &command
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const auto equals = argument.find('=');
-        const std::string name = argument.substr(0, equals);
-        const Option *option = findOption(name);
+        const Option *option = findOption(argument.substr(0, equals));
         if (option == nullptr) {
             error = "unknown option '" + argument + "'";
             return false;
         }
+        const std::string name = option->name; // messages name the long form
         std::string value;
         if (option->valueName == nullptr) {
             if (equals != std::string::npos) {
@@ -197,7 +205,8 @@ bool parseCommandLine(int argc, const char *const *argv, SimCommandLine &command
             return false;
         }
     }
-    return checkCombination(parse, error);
+    // --help and --version answer whatever else the line holds.
+    return commandLine.help || commandLine.version || checkCombination(parse, error);
 }
 
 std::string usageText()
@@ -206,29 +215,31 @@ std::string usageText()
            "A simulated controller serving one wire variant on TCP or a pseudo-terminal.\n"
            "\n"
            "Link (TCP on 127.0.0.1 with a free port when neither is given):\n"
-           "  --listen HOST:PORT   serve TCP clients one at a time; HOST defaults to\n"
-           "                       127.0.0.1, port 0 picks a free port; the first line of\n"
-           "                       output is 'listening HOST:PORT'\n"
-           "  --pty                serve a raw pseudo-terminal; the first line of output is\n"
-           "                       'pty DEVICE'\n"
+           "  -l, --listen HOST:PORT  serve TCP clients one at a time; HOST defaults to\n"
+           "                          127.0.0.1, port 0 picks a free port; the first line of\n"
+           "                          output is 'listening HOST:PORT'\n"
+           "      --pty               serve a raw pseudo-terminal; the first line of output is\n"
+           "                          'pty DEVICE'\n"
            "\n"
            "Controller:\n"
-           "  --framing VARIANT    delimited (default) or length-prefixed\n"
-           "  --station N          the station a delimited port serves (informational)\n"
-           "  --live               type 6-8 address 0 counts the requests received and\n"
-           "                       type 2 address 0 toggles every half second\n"
+           "  -f, --framing VARIANT   delimited (default) or length-prefixed\n"
+           "      --station N         the station a delimited port serves (informational)\n"
+           "      --live              type 6-8 address 0 counts the requests received and\n"
+           "                          type 2 address 0 toggles every half second\n"
            "\n"
            "Faults (all random choices come from --seed):\n"
-           "  --drop P             withhold P percent of the replies\n"
-           "  --short P            cut P percent of the replies short\n"
-           "  --garbage P          replace P percent of the replies by random bytes of a\n"
-           "                       wrong length\n"
-           "  --delay MS           send every reply MS milliseconds late\n"
-           "  --dead-station N     length-prefixed: never answer station N\n"
-           "  --seed N             seed of the random choices (default 1)\n"
+           "      --drop P            withhold P percent of the replies\n"
+           "      --short P           cut P percent of the replies short\n"
+           "      --garbage P         replace P percent of the replies by random bytes of a\n"
+           "                          wrong length\n"
+           "      --delay MS          send every reply MS milliseconds late\n"
+           "      --dead-station N    length-prefixed: never answer station N\n"
+           "      --seed N            seed of the random choices (default 1)\n"
            "\n"
-           "  --help               show this text\n"
+           "  -h, --help              show this text\n"
+           "  -V, --version           show the program's name and version\n"
            "\n"
+           "Percentages are decimal fractions such as 12.5; the other numbers are whole.\n"
            "Registers start at 0. SIGINT or SIGTERM ends the program; the counters go to\n"
            "standard error. Exit status: 0 after a clean stop, 1 when the link failed while\n"
            "it was served, 2 for a usage error or a link that could not be set up.\n";

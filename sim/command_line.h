@@ -18,6 +18,7 @@ struct SimCommandLine {
     std::uint16_t listenPort = 0;         // 0: the system picks a free port
     int station = 1;                      // the station a delimited port serves (informational)
     bool help = false;
+    bool version = false;
 };
 
 // Fills commandLine from argv; on a usage error returns false with a message in error.

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "jetter/version.h"
 #include "sim/command_line.h"
 #include "sim/exit_status.h"
 #include "sim/pty_server.h"
@@ -45,6 +46,10 @@ int main(int argc, char **argv)
     }
     if (commandLine.help) {
         std::cout << usageText();
+        return kSimStopped;
+    }
+    if (commandLine.version) {
+        std::cout << "jetter-sim " JETTER_VERSION_STRING "\n";
         return kSimStopped;
     }
     SimStopSignal stop;

@@ -98,6 +98,13 @@ const OptionCase kOptionCases[] = {
      "needs --framing length-prefixed"},
     {"PercentOutOfRange", {"--tag", "a:6:1", "--drop", "101"}, "a percentage from 0 to 100"},
     {"NothingToDo", {"--once"}, "nothing to do"},
+    {"ShortFormValue", {"-t", "/nonexistent/t.txt", "-c", "0"}, "--cycles '0': expected a number"},
+    {"ShortFormMissingValue", {"--tag", "a:6:1", "-c"}, "--cycles needs N"},
+    {"ShortFormsTogether", {"--tag", "a:6:1", "-qjc"}, "--cycles needs N"},
+    {"UnknownShortForm", {"--tag", "a:6:1", "-x"}, "unknown option '-x'"},
+    {"SwitchWithValue", {"--tag", "a:6:1", "--json=yes"}, "--json takes no value"},
+    {"StrayWord", {"--tag", "a:6:1", "once"}, "unknown option 'once'"},
+    {"ExponentPercent", {"--tag", "a:6:1", "--drop", "1e2"}, "--drop '1e2': expected a percentage"},
 };
 
 class OptionErrors : public ::testing::TestWithParam<OptionCase> {};
