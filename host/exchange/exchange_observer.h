@@ -1,7 +1,7 @@
 #ifndef JETTER_HOST_EXCHANGE_EXCHANGE_OBSERVER_H
 #define JETTER_HOST_EXCHANGE_EXCHANGE_OBSERVER_H
 
-// Something that watches the exchange loop from the side: the soak checker, and the repeater
+// Something that watches the exchange loop from the side: jetter-soak's checker, the repeater
 // of writes and once-reads. The loop calls it on its own thread; nothing here may call back
 // into the loop.
 

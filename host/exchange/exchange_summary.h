@@ -23,7 +23,7 @@ struct ExchangeSummary {
     double seconds = 0;
     bool interrupted = false;                            // ended by SIGINT or SIGTERM
     std::vector<std::pair<QString, std::uint64_t>> peer; // the far side's counters, if known
-    std::vector<std::pair<QString, std::uint64_t>> soak; // --soak-check figures
+    std::vector<std::pair<QString, std::uint64_t>> soak; // jetter-soak's check figures
     QStringList soakMismatches;                          // the first mismatches in words
 
     std::uint64_t givenUpTotal() const;
