@@ -49,24 +49,19 @@ ExchangeLoop::ExchangeLoop(const DriverApi &api, ComInfo &settings, Link &link,
                            const std::vector<HostTag> &tags, PendingWork &work, HostReport &report,
                            FrameTrace *trace, const LoopSettings &loop)
     : api_(api), settings_(settings), link_(link), tags_(tags), work_(work), report_(report),
-      trace_(trace), loop_(loop)
+      trace_(trace), loop_(loop), passes_(tags), tagFigures_(tags.size())
 {
-    for (const HostTag &tag : tags_) {
-        if (!tagIndex_.contains(tag.name))
-            tagIndex_.insert(tag.name, tagIndex_.size());
-    }
-    tagFinished_.assign(static_cast<std::size_t>(tagIndex_.size()), 0);
     reply_.reserve(kReplyRoom);
 }
 
 ExchangeSummary ExchangeLoop::run()
 {
     const Clock::time_point start = Clock::now();
-    cycleBeganIdle_ = work_.empty();
     while (!stopping_ && !interruptRequested()) {
+        if (cycleDue())
+            beginCycle();
         const RequestFrame *request = api_.ComCommunication();
         if (request == nullptr) {
-            checkCycleEnd();
             const milliseconds idle = std::max(milliseconds(loop_.gapMs), kIdleWait);
             if (stopping_ || nothingLeft() || !sleepUntil(Clock::now() + idle))
                 break;
@@ -80,6 +75,10 @@ ExchangeSummary ExchangeLoop::run()
     summary_.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     summary_.interrupted = interruptRequested();
     summary_.peer = link_.peerCounters();
+    summary_.tags.clear();
+    for (std::size_t i = 0; i < tags_.size(); ++i)
+        summary_.tags.push_back(
+            {tags_[i].name, tagFigures_[i], passes_.value(static_cast<int>(i))});
     return summary_;
 }
 
@@ -101,6 +100,7 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
 
     // The request stays valid until DataCom; what is needed after it is copied now.
     const int expected = request.expectedReplyLength;
+    VariableFigures *figures = figuresOf(request.var);
     // One buffer for every reply: emptied, it keeps its bytes' room.
     QByteArray &reply = reply_;
     reply.resize(0);
@@ -109,8 +109,11 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
         trace_->sent(request.frame, labelOf(request.var));
     for (ExchangeObserver *observer : loop_.observers)
         observer->sending(request);
+    Clock::time_point sentAt = Clock::now();
     if (link_.send(request.frame, error)) {
         ++summary_.framesSent;
+        if (figures != nullptr)
+            ++figures->frames;
         ReadOutcome outcome = receive(expected, reply, error);
         // A link that skips the check before a send finds a closure from between the
         // exchanges only now: as when it is found before the send, the loss is reported,
@@ -120,11 +123,14 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
             if (!reopenLink())
                 return false;
             error.clear();
+            sentAt = Clock::now();
             outcome = link_.send(request.frame, error) ? receive(expected, reply, error)
                                                        : ReadOutcome::Lost;
         }
         if (outcome == ReadOutcome::Interrupted)
             return false;
+        if (figures != nullptr)
+            figures->roundTrips.add(Clock::now() - sentAt);
         if (outcome == ReadOutcome::Lost)
             linkLost(error);
     } else {
@@ -139,7 +145,7 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
         trace_->replied(reply, expected, result->spare);
     for (ExchangeObserver *observer : loop_.observers)
         observer->answered(reply, *result);
-    countResult(*result);
+    countResult(*result, figures);
     if (loop_.exchanges && summary_.exchanges >= *loop_.exchanges)
         stopping_ = true;
     return true;
@@ -159,7 +165,23 @@ ReadOutcome ExchangeLoop::receive(int expectedLength, QByteArray &reply, QString
     return ReadOutcome::Data;
 }
 
-void ExchangeLoop::countResult(const VarInfo &result)
+VariableFigures *ExchangeLoop::figuresOf(const VarInfo &var)
+{
+    switch (labelOf(var).role) {
+    case VariableRole::Write:
+        return &summary_.writes;
+    case VariableRole::OnceRead:
+        return &summary_.onceReads;
+    case VariableRole::Read:
+        break;
+    }
+    const int tag = passes_.indexOf(var.name);
+    return tag < 0 ? nullptr : &tagFigures_[static_cast<std::size_t>(tag)];
+}
+
+// `figures` are those of the variable that was in flight: after a retry the result record
+// still describes the variable finished before it.
+void ExchangeLoop::countResult(const VarInfo &result, VariableFigures *figures)
 {
     const int code = result.spare;
     const ResultKind kind = resultKind(code);
@@ -169,10 +191,13 @@ void ExchangeLoop::countResult(const VarInfo &result)
         break;
     case ResultKind::Retry:
         ++summary_.retries;
-        failureInCycle_ = true;
+        if (figures != nullptr)
+            ++figures->retries;
         break;
     case ResultKind::GivenUp:
         ++summary_.givenUp[code];
+        if (figures != nullptr)
+            ++figures->givenUp[code];
         break;
     }
 
@@ -194,29 +219,23 @@ void ExchangeLoop::countResult(const VarInfo &result)
     if (finished && kind == ResultKind::GivenUp)
         dropWorkAfterGiveUp(result.station);
     if (finished && variable.role == VariableRole::Read)
-        noteTagFinished(result, kind == ResultKind::Good);
+        tagFinished(result, kind == ResultKind::Good);
     checkCycleEnd();
 }
 
-void ExchangeLoop::noteTagFinished(const VarInfo &result, bool good)
+void ExchangeLoop::tagFinished(const VarInfo &result, bool good)
 {
-    const auto known = tagIndex_.constFind(result.name);
-    if (known == tagIndex_.constEnd()) {
-        otherNamesFinished_.insert(result.name);
-    } else if (tagFinished_[static_cast<std::size_t>(known.value())] == 0) {
-        tagFinished_[static_cast<std::size_t>(known.value())] = 1;
-        ++tagsFinished_;
+    const int index = passes_.indexOf(result.name);
+    if (index < 0)
+        return;
+    if (!good) {
+        passes_.givenUp(index);
+        return;
     }
-    if (!good)
-        failureInCycle_ = true;
-}
-
-bool ExchangeLoop::cycleEnded()
-{
-    if (settings_.cycleDone == 1)
-        return true;
-    return failureInCycle_ && !tags_.empty() &&
-           tagsFinished_ + static_cast<std::size_t>(otherNamesFinished_.size()) >= tags_.size();
+    // Read now, before any other variable is sent: later the image may hold a write's value
+    // that the controller has not answered yet.
+    const HostTag &tag = tags_[static_cast<std::size_t>(index)];
+    passes_.readWell(index, readImage(tag.dataType, tag.addressText, tag.count), WallClock::now());
 }
 
 void ExchangeLoop::handleOnceReadReports()
@@ -249,32 +268,43 @@ bool ExchangeLoop::nothingLeft() const
     return tags_.empty() && work_.empty();
 }
 
+// A cycle is due when none is open, there are tags, and the writes and once-reads handed
+// over before the loop are done, so that the first cycle (--once) reads every tag after
+// them. Work handed over later (--repeat-work) goes along with the cycles.
+bool ExchangeLoop::cycleDue()
+{
+    startUpDone_ = startUpDone_ || work_.empty();
+    return startUpDone_ && !tags_.empty() && !passes_.passOpen();
+}
+
+// The one place where a cycle begins: before the request for its first frame is asked for.
+void ExchangeLoop::beginCycle()
+{
+    passes_.beginPass();
+}
+
+// The one place where a cycle ends: once every tag has been finished in it.
 void ExchangeLoop::checkCycleEnd()
 {
-    if (!cycleEnded())
+    if (!passes_.passComplete())
         return;
-    // The driver leaves cycleDone at 1; back at 0 it counts towards the next cycle end.
-    settings_.cycleDone = 0;
-    std::fill(tagFinished_.begin(), tagFinished_.end(), 0);
-    tagsFinished_ = 0;
-    if (!otherNamesFinished_.isEmpty())
-        otherNamesFinished_.clear();
-    failureInCycle_ = false;
+    passes_.endPass();
+    ++summary_.cycles;
+    if (loop_.reportCycles)
+        report_.cycleEnded(summary_.cycles, tagReadings());
     for (ExchangeObserver *observer : loop_.observers)
         observer->cycleEnded();
-    const bool counted = cycleBeganIdle_;
-    cycleBeganIdle_ = work_.empty();
-    if (!counted)
-        return;
-    ++summary_.cycles;
-    if (loop_.reportCycles) {
-        std::vector<TagReading> readings;
-        for (const HostTag &tag : tags_)
-            readings.push_back({&tag, readImage(tag.dataType, tag.addressText, tag.count)});
-        report_.cycleEnded(summary_.cycles, readings);
-    }
     if (loop_.cycles && summary_.cycles >= *loop_.cycles)
         stopping_ = true;
+}
+
+std::vector<TagReading> ExchangeLoop::tagReadings() const
+{
+    std::vector<TagReading> readings;
+    readings.reserve(tags_.size());
+    for (std::size_t i = 0; i < tags_.size(); ++i)
+        readings.push_back({&tags_[i], passes_.value(static_cast<int>(i))});
+    return readings;
 }
 
 std::vector<std::int32_t> ExchangeLoop::readImage(std::int32_t dataType, const QString &addressText,

@@ -10,17 +10,17 @@
 //     result = DataCom(reply, bytes read)   0 bytes when nothing came
 //     count result->spare, report, wait the gap
 //
-// A cycle ends when the driver sets ComInfo cycleDone (its cyclic list went round, or it
-// found nothing to do). The loop sets the field back to 0 to see the next end, and counts a
-// cycle only when it began with the start-up writes and once-reads done. A failed reply
-// restarts the driver's count, so against a controller that keeps failing cycleDone would
-// never come: after a failure the loop also ends the cycle itself once every tag has been
-// finished, read or given up, since the last end. A lost link is
-// reported and opened again with a growing pause; SIGINT or SIGTERM ends the loop.
+// A cycle is one pass over the tag list: it begins (beginCycle) before the first request
+// once the writes and once-reads handed over before the loop are done, and ends
+// (checkCycleEnd) when every tag has been finished once since, read well or given up. The
+// driver's ComInfo cycleDone cannot serve: it counts the completions of every list, rises
+// one completion late, and not at all while variables are being given up. Each tag's value
+// is taken from the image as its read finishes well, with the time, and shown with its
+// quality (exchange/tag_value.h). Every frame and result is counted for the variable in
+// flight as well (exchange/variable_figures.h). A lost link is reported and opened again
+// with a growing pause; SIGINT or SIGTERM ends the loop.
 
 #include <QByteArray>
-#include <QHash>
-#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -31,6 +31,8 @@
 #include "driverapi/pending_work.h"
 #include "exchange/exchange_observer.h"
 #include "exchange/exchange_summary.h"
+#include "exchange/tag_passes.h"
+#include "exchange/variable_figures.h"
 #include "links/link.h"
 #include "report/frame_trace.h"
 #include "report/host_report.h"
@@ -55,12 +57,15 @@ public:
 private:
     bool exchange(const RequestFrame &request); // false when interrupted
     ReadOutcome receive(int expectedLength, QByteArray &reply, QString &error);
-    void countResult(const VarInfo &result);
+    void countResult(const VarInfo &result, VariableFigures *figures);
     void handleOnceReadReports();
     void dropWorkAfterGiveUp(std::int32_t station);
-    void noteTagFinished(const VarInfo &result, bool good);
-    bool cycleEnded();
+    void tagFinished(const VarInfo &result, bool good);
+    bool cycleDue();
+    void beginCycle();
     void checkCycleEnd();
+    std::vector<TagReading> tagReadings() const;
+    VariableFigures *figuresOf(const VarInfo &var); // null for a cyclic entry that is no tag
     bool nothingLeft() const;
     bool reopenLink(); // false when interrupted
     void linkLost(const QString &error);
@@ -77,15 +82,10 @@ private:
     FrameTrace *trace_;
     LoopSettings loop_;
     ExchangeSummary summary_;
-    bool cycleBeganIdle_ = false;
-    // The distinct names of the variables finished since the cycle's end: the tags' names
-    // by their index, found without an allocation, and any other name apart.
-    QHash<QString, int> tagIndex_;
-    std::vector<char> tagFinished_;
-    std::size_t tagsFinished_ = 0;
-    QSet<QString> otherNamesFinished_;
+    TagPasses passes_;
+    std::vector<VariableFigures> tagFigures_; // in the order of the tags
+    bool startUpDone_ = false;                // the first writes and once-reads are done
     QByteArray reply_;
-    bool failureInCycle_ = false;
     bool stopping_ = false;
 };
 

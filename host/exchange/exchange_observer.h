@@ -18,7 +18,7 @@ public:
     // The bytes that came back and the driver's result record, right after DataCom and before
     // the loop handles the callback's reports.
     virtual void answered(const QByteArray &, const VarInfo &) {}
-    // A cycle ended (every cycle end, also the ones the loop does not count).
+    // A cycle ended: every tag was finished once since it began; it has been reported.
     virtual void cycleEnded() {}
 };
 

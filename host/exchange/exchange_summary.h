@@ -11,6 +11,16 @@
 #include <utility>
 #include <vector>
 
+#include "exchange/tag_value.h"
+#include "exchange/variable_figures.h"
+
+// A tag's figures and its value at the end of the run.
+struct TagSummary {
+    QString name;
+    VariableFigures figures;
+    TagValue value;
+};
+
 struct ExchangeSummary {
     std::uint64_t framesSent = 0;
     std::uint64_t exchanges = 0; // DataCom calls: one a frame sent, or a frame that could not be
@@ -25,6 +35,9 @@ struct ExchangeSummary {
     std::vector<std::pair<QString, std::uint64_t>> peer; // the far side's counters, if known
     std::vector<std::pair<QString, std::uint64_t>> soak; // jetter-soak's check figures
     QStringList soakMismatches;                          // the first mismatches in words
+    std::vector<TagSummary> tags;                        // in the order of the tag list
+    VariableFigures writes;                              // all writes together
+    VariableFigures onceReads;                           // all once-reads together
 
     std::uint64_t givenUpTotal() const;
     double exchangesPerSecond() const;

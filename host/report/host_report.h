@@ -13,6 +13,7 @@
 #include "driverapi/wire_framing.h"
 #include "driverapi/write_request.h"
 #include "exchange/exchange_summary.h"
+#include "exchange/tag_value.h"
 
 // What the host asked of a variable.
 enum class VariableRole { Read, Write, OnceRead };
@@ -27,9 +28,10 @@ struct VariableLabel {
     std::int32_t station = 0;
 };
 
+// A tag and its value at the end of a cycle.
 struct TagReading {
     const HostTag *tag;
-    std::vector<std::int32_t> values;
+    TagValue value;
 };
 
 struct RunDescription {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "driverapi/result_codes.h"
+#include "report/utc_time.h"
 
 namespace {
 using nlohmann::json;
@@ -73,6 +74,61 @@ json countsJson(const std::vector<std::pair<QString, std::uint64_t>> &counts)
         object[text(count.first)] = count.second;
     return object;
 }
+
+json givenUpJson(const std::map<int, std::uint64_t> &byCode)
+{
+    json object = json::object();
+    for (const auto &entry : byCode)
+        object[std::to_string(entry.first)] = entry.second;
+    return object;
+}
+
+const char *qualityName(ValueQuality quality)
+{
+    switch (quality) {
+    case ValueQuality::Good:
+        return "good";
+    case ValueQuality::Stale:
+        return "stale";
+    case ValueQuality::GivenUp:
+        return "given-up";
+    case ValueQuality::NeverRead:
+        break;
+    }
+    return "never-read";
+}
+
+// The values of the last good read, null when there was none.
+json tagValueJson(const TagValue &value)
+{
+    return value.lastGood ? valuesJson(value.values) : json(nullptr);
+}
+
+json lastGoodJson(const TagValue &value)
+{
+    return value.lastGood ? json(text(utcTimeText(*value.lastGood))) : json(nullptr);
+}
+
+std::int64_t microseconds(std::chrono::nanoseconds time)
+{
+    return std::llround(static_cast<double>(time.count()) / 1000.0);
+}
+
+json figuresJson(const VariableFigures &figures)
+{
+    const RoundTripHistogram &trips = figures.roundTrips;
+    json roundTrips = nullptr;
+    if (trips.count() > 0)
+        roundTrips = {{"min", microseconds(trips.min())},
+                      {"median", microseconds(trips.percentile(50))},
+                      {"p99", microseconds(trips.percentile(99))},
+                      {"max", microseconds(trips.max())}};
+    return {{"frames", figures.frames},
+            {"retries", figures.retries},
+            {"givenUp", givenUpJson(figures.givenUp)},
+            {"givenUpTotal", figures.givenUpTotal()},
+            {"roundTripUs", std::move(roundTrips)}};
+}
 } // namespace
 
 void JsonReport::writeEvent(const char *event, json object)
@@ -135,9 +191,18 @@ void JsonReport::workDropped(int writes, int onceReads)
 void JsonReport::cycleEnded(int cycle, const std::vector<TagReading> &readings)
 {
     json values = json::object();
-    for (const TagReading &reading : readings)
-        values[text(reading.tag->name)] = valuesJson(reading.values);
-    writeEvent("cycle", {{"cycle", cycle}, {"values", std::move(values)}});
+    json quality = json::object();
+    json lastGood = json::object();
+    for (const TagReading &reading : readings) {
+        const std::string name = text(reading.tag->name);
+        values[name] = tagValueJson(reading.value);
+        quality[name] = qualityName(reading.value.quality);
+        lastGood[name] = lastGoodJson(reading.value);
+    }
+    writeEvent("cycle", {{"cycle", cycle},
+                         {"values", std::move(values)},
+                         {"quality", std::move(quality)},
+                         {"lastGood", std::move(lastGood)}});
 }
 
 void JsonReport::linkEvent(const QString &message)
@@ -147,21 +212,30 @@ void JsonReport::linkEvent(const QString &message)
 
 void JsonReport::finished(const ExchangeSummary &summary)
 {
-    json givenUp = json::object();
-    for (const auto &entry : summary.givenUp)
-        givenUp[std::to_string(entry.first)] = entry.second;
+    json tags = json::array();
+    for (const TagSummary &tag : summary.tags) {
+        json object = figuresJson(tag.figures);
+        object["name"] = text(tag.name);
+        object["value"] = tagValueJson(tag.value);
+        object["quality"] = qualityName(tag.value.quality);
+        object["lastGood"] = lastGoodJson(tag.value);
+        tags.push_back(std::move(object));
+    }
     json object{{"cycles", summary.cycles},
                 {"seconds", number(summary.seconds)},
                 {"framesSent", summary.framesSent},
                 {"exchanges", summary.exchanges},
                 {"goodReplies", summary.goodReplies},
                 {"retries", summary.retries},
-                {"givenUp", std::move(givenUp)},
+                {"givenUp", givenUpJson(summary.givenUp)},
                 {"givenUpTotal", summary.givenUpTotal()},
                 {"lateBytesDropped", summary.staleBytesDropped},
                 {"linkLosses", summary.linkLosses},
                 {"exchangesPerSecond", number(summary.exchangesPerSecond())},
-                {"interrupted", summary.interrupted}};
+                {"interrupted", summary.interrupted},
+                {"tags", std::move(tags)},
+                {"writes", figuresJson(summary.writes)},
+                {"onceReads", figuresJson(summary.onceReads)}};
     if (!summary.peer.empty())
         object["controller"] = countsJson(summary.peer);
     if (!summary.soak.empty()) {

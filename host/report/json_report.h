@@ -4,8 +4,20 @@
 // The report for scripts: one JSON object a line on standard output, each with an "event"
 // of start, write, written, once-read, given-up, dropped, cycle, link or summary.
 //
-//     {"event":"cycle","cycle":2,"values":{"speed":1234,"levels":[1,2,3]}}
+//     {"event":"cycle","cycle":2,"values":{"speed":1234,"levels":null},
+//      "quality":{"speed":"good","levels":"given-up"},
+//      "lastGood":{"speed":"2026-12-30T10:49:00.123Z","levels":null}}
 //     {"event":"given-up","code":41,"meaning":"no reply","name":"speed",...}
+//
+// A tag's quality is good, stale, given-up or never-read (exchange/tag_value.h); its value
+// and its last good read are null when it never had one. The summary holds the run's
+// counters, then "tags", an object a tag with its figures and its value at the end, and
+// "writes" and "onceReads" with the figures of all writes and all once-reads:
+//
+//     {"name":"speed","frames":5,"retries":0,"givenUp":{},"givenUpTotal":0,
+//      "roundTripUs":{"min":12,"median":15,"p99":20,"max":20},"value":1234,...}
+//
+// Round trips are whole microseconds, null when no frame was sent.
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -1,6 +1,7 @@
 #include "report/text_report.h"
 
 #include "driverapi/result_codes.h"
+#include "report/figures_table.h"
 #include "report/watch_table.h"
 
 namespace {
@@ -175,6 +176,7 @@ void TextReport::finished(const ExchangeSummary &summary)
             counters.append(QStringLiteral("%1 %2").arg(counter.first).arg(counter.second));
         rows.append(QStringLiteral("  controller: %1").arg(counters.join(QStringLiteral(", "))));
     }
+    rows.append(figuresTableRows(summary));
     if (!summary.soak.empty()) {
         rows.append(QStringLiteral("  soak check:"));
         for (const auto &figure : summary.soak)

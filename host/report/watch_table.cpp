@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "report/utc_time.h"
+
 QString valuesText(const std::vector<std::int32_t> &values)
 {
     QStringList texts;
@@ -12,26 +14,61 @@ QString valuesText(const std::vector<std::int32_t> &values)
     return QStringLiteral("[%1]").arg(texts.join(QStringLiteral(", ")));
 }
 
+QString qualityMark(ValueQuality quality)
+{
+    switch (quality) {
+    case ValueQuality::GivenUp:
+        return QStringLiteral("?");
+    case ValueQuality::Stale:
+        return QStringLiteral("~");
+    case ValueQuality::Good:
+    case ValueQuality::NeverRead:
+        break;
+    }
+    return {};
+}
+
+QString tagValueText(const TagValue &value)
+{
+    const QString values = value.lastGood ? valuesText(value.values) : QStringLiteral("-");
+    return values + qualityMark(value.quality);
+}
+
+QString lastGoodText(const TagValue &value)
+{
+    return value.lastGood ? utcTimeText(*value.lastGood) : QStringLiteral("-");
+}
+
 QStringList watchTableRows(int cycle, const std::vector<TagReading> &readings)
 {
     int nameWidth = 4;
-    for (const TagReading &reading : readings)
+    int valueWidth = 5;
+    bool marked = false;
+    for (const TagReading &reading : readings) {
         nameWidth = std::max(nameWidth, static_cast<int>(reading.tag->name.size()));
+        valueWidth = std::max(valueWidth, static_cast<int>(tagValueText(reading.value).size()));
+        marked = marked || reading.value.quality != ValueQuality::Good;
+    }
     const auto row = [&](const QString &name, const QString &type, const QString &address,
-                         const QString &value) {
-        return QStringLiteral("%1  %2  %3  %4")
+                         const QString &value, const QString &lastGood) {
+        return QStringLiteral("%1  %2  %3  %4  %5")
             .arg(name, -nameWidth)
             .arg(type, 4)
             .arg(address, 7)
-            .arg(value);
+            .arg(value, -valueWidth)
+            .arg(lastGood);
     };
     QStringList rows{QStringLiteral("cycle %1").arg(cycle),
                      row(QStringLiteral("name"), QStringLiteral("type"), QStringLiteral("address"),
-                         QStringLiteral("value"))};
+                         QStringLiteral("value"), QStringLiteral("last good read (UTC)"))};
     for (const TagReading &reading : readings) {
         rows.append(row(reading.tag->name, QString::number(reading.tag->dataType),
-                        reading.tag->addressText, valuesText(reading.values)));
+                        reading.tag->addressText, tagValueText(reading.value),
+                        lastGoodText(reading.value)));
     }
+    if (marked)
+        rows.append(QStringLiteral("? given up in this cycle, ~ not read in this cycle, "
+                                   "- never read"));
     return rows;
 }
 
@@ -39,6 +76,6 @@ QString watchLine(int cycle, const std::vector<TagReading> &readings)
 {
     QStringList parts{QStringLiteral("cycle %1:").arg(cycle)};
     for (const TagReading &reading : readings)
-        parts.append(QStringLiteral("%1=%2").arg(reading.tag->name, valuesText(reading.values)));
+        parts.append(QStringLiteral("%1=%2").arg(reading.tag->name, tagValueText(reading.value)));
     return parts.join(QLatin1Char(' '));
 }

@@ -54,7 +54,7 @@ TEST(Cycles, OneCycleComesAfterEveryWriteAndOnceRead)
 TEST(Waiting, UsesNoProcessorTime)
 {
     const HostResult result = runHost({"--tag", "a:6:1", "--delay", "150", "--timeout", "400",
-                                       "--gap", "100", "--cycles", "3", "--json"});
+                                       "--gap", "100", "--cycles", "6", "--json"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_GT(result.wallSeconds, 1.2);
     EXPECT_LT(result.cpuSeconds, 0.3 * result.wallSeconds);
@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Host, Interrupt, ::testing::Values(SIGINT, SIGTERM),
                              return c.param == SIGINT ? "Sigint" : "Sigterm";
                          });
 
-// Piped text output: one line a cycle, results in words, the summary's counters.
+// Piped text output: one line a cycle, results in words, the summary's counters and its
+// table a tag. Nothing was ever read: the values are "-", marked given up, never 0.
 TEST(TextOutput, CycleLinesGiveUpsAndSummary)
 {
     const HostResult result =
@@ -90,11 +91,22 @@ TEST(TextOutput, CycleLinesGiveUpsAndSummary)
     EXPECT_NE(result.out.find("given up: write sp (data type 6 at 500, station 1): 41 no reply"),
               std::string::npos)
         << result.out;
-    EXPECT_TRUE(containsMatch(result.out, "cycle 1: sp=[-0-9]+ lv=\\[0, 0\\]")) << result.out;
+    EXPECT_NE(result.out.find("cycle 1: sp=-? lv=-?\n"), std::string::npos) << result.out;
     EXPECT_TRUE(containsMatch(result.out, "frames sent +[0-9]+\n"));
     EXPECT_TRUE(containsMatch(result.out, "given up +[0-9]+  \\(41 no reply: [0-9]+\\)"))
         << result.out;
     EXPECT_TRUE(containsMatch(result.out, "exchanges/s +[0-9]+\\.[0-9]"));
+    // The write and each tag: two frames, one retry, one give-up; round trips in ms.
+    EXPECT_TRUE(containsMatch(result.out, "\n  tag +frames +retries +given up +min ms +median ms "
+                                          "+p99 ms +max ms +value\n"))
+        << result.out;
+    const std::string trips = "( +[0-9]+\\.[0-9]{3}){4}";
+    const std::pair<std::string, std::string> rows[] = {
+        {"sp", "  -\\?"}, {"lv", "  -\\?"}, {"\\(writes\\)", ""}};
+    for (const auto &[name, value] : rows) {
+        const std::string row = "\n  " + name + " +2 +1 +1 \\(41: 1\\)" + trips + value + "\n";
+        EXPECT_TRUE(containsMatch(result.out, row.c_str())) << row << "\n" << result.out;
+    }
 }
 
 TEST(TraceFile, HoldsEveryFrameAndReplyWithItsResult)
