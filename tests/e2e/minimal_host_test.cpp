@@ -9,12 +9,8 @@
 #include <sstream>
 #include <thread>
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "host_program.h"
+#include "loopback_peer.h"
 #include "sim/delimited_frames.h"
 
 namespace {
@@ -78,42 +74,6 @@ Summary summaryOf(const std::string &out)
     return s;
 }
 
-// A socket listening on loopback, on a port the system picks. Connections complete in the
-// kernel whether or not they are accepted.
-class Listener {
-public:
-    Listener()
-    {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (bind(fd_, reinterpret_cast<sockaddr *>(&address), size) != 0 || listen(fd_, 4) != 0 ||
-            getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &size) != 0)
-            ADD_FAILURE() << "cannot listen on loopback";
-        address_ = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-    }
-    ~Listener() { close(fd_); }
-    Listener(const Listener &) = delete;
-    Listener &operator=(const Listener &) = delete;
-
-    const std::string &address() const { return address_; }
-
-    // The next connection, or -1 when none came in time.
-    int accept(milliseconds timeout) const
-    {
-        pollfd ready = {fd_, POLLIN, 0};
-        return poll(&ready, 1, static_cast<int>(timeout.count())) > 0
-                   ? ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)
-                   : -1;
-    }
-
-private:
-    int fd_ = -1;
-    std::string address_;
-};
-
 // A controller whose registers hold fixed values, answering in order with the simulated
 // controller's delimited frame parser and reply builder. The third read of speed it answers
 // 375 ms late: after the host's 250 ms timeout, and before the host, which listens one timeout
@@ -132,38 +92,16 @@ public:
     // Serves one connection until the host closes it, for at most `timeout`.
     void serve(milliseconds timeout)
     {
-        const Clock::time_point deadline = Clock::now() + timeout;
-        const int connection = listener_.accept(timeout);
-        ASSERT_GE(connection, 0) << "the host did not connect";
-        std::vector<std::uint8_t> input;
         int speedReads = 0;
-        while (Clock::now() < deadline) {
-            pollfd ready = {connection, POLLIN, 0};
-            if (poll(&ready, 1, 100) <= 0)
-                continue;
-            std::uint8_t chunk[256];
-            const ssize_t got = recv(connection, chunk, sizeof chunk, 0);
-            if (got <= 0)
-                break;
-            input.insert(input.end(), chunk, chunk + got);
-            SimRequest request;
-            SimCut cut;
-            while ((cut = cutDelimitedFrame(input.data(), input.size(), request)).result ==
-                   SimCutResult::Request) {
-                input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(cut.length));
-                ++requests_;
-                const std::pair<int, std::uint32_t> key{request.space, request.address};
-                if (request.isWrite)
-                    registers_[key] = request.values.front();
-                else if (key == kSpeed && ++speedReads == 3)
-                    std::this_thread::sleep_for(kLate);
-                const std::vector<std::uint8_t> reply =
-                    buildDelimitedReply(request, {registers_[key]});
-                static_cast<void>(send(connection, reply.data(), reply.size(), MSG_NOSIGNAL));
-            }
-            EXPECT_NE(cut.result, SimCutResult::Malformed) << "a malformed request";
-        }
-        close(connection);
+        requests_ = serveDelimited(listener_, timeout, [&](const SimRequest &request) {
+            const std::pair<int, std::uint32_t> key{request.space, request.address};
+            if (request.isWrite)
+                registers_[key] = request.values.front();
+            else if (key == kSpeed && ++speedReads == 3)
+                std::this_thread::sleep_for(kLate);
+            return std::optional<std::vector<std::uint8_t>>(
+                buildDelimitedReply(request, {registers_[key]}));
+        });
     }
 
 private:
