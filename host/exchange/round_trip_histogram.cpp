@@ -4,28 +4,40 @@
 #include <cmath>
 
 namespace {
-// The edge of bucket `position` (fractions give points inside a bucket), in nanoseconds.
-double edgeNs(double position)
+// The point `position` buckets above 1 us (fractions give points inside a bucket), in
+// nanoseconds.
+double pointNs(double position)
 {
     return static_cast<double>(RoundTripHistogram::kLowestNs) *
            std::pow(10.0, position / RoundTripHistogram::kBucketsPerDecade);
+}
+
+// The first whole nanosecond of each bucket, worked out once: a time is put into its bucket
+// by comparisons alone, so a bucket's start always lies in it.
+const std::array<std::int64_t, RoundTripHistogram::kBuckets> &bucketStarts()
+{
+    static const std::array<std::int64_t, RoundTripHistogram::kBuckets> starts = [] {
+        std::array<std::int64_t, RoundTripHistogram::kBuckets> edges{};
+        for (int bucket = 1; bucket < RoundTripHistogram::kBuckets; ++bucket)
+            edges[static_cast<std::size_t>(bucket)] =
+                static_cast<std::int64_t>(std::ceil(pointNs(bucket)));
+        return edges;
+    }();
+    return starts;
 }
 } // namespace
 
 int RoundTripHistogram::bucketOf(std::chrono::nanoseconds roundTrip)
 {
-    const std::int64_t ns = roundTrip.count();
-    if (ns < kLowestNs)
-        return 0;
-    const double position = kBucketsPerDecade * std::log10(static_cast<double>(ns) / kLowestNs);
-    return std::min(kBuckets - 1, static_cast<int>(position));
+    const auto &starts = bucketStarts();
+    const auto above = std::upper_bound(starts.begin(), starts.end(), roundTrip.count());
+    return std::max(0, static_cast<int>(above - starts.begin()) - 1);
 }
 
 std::chrono::nanoseconds RoundTripHistogram::bucketStart(int bucket)
 {
-    if (bucket <= 0)
-        return std::chrono::nanoseconds(0);
-    return std::chrono::nanoseconds(std::llround(edgeNs(bucket)));
+    return std::chrono::nanoseconds(
+        bucketStarts()[static_cast<std::size_t>(std::clamp(bucket, 0, kBuckets - 1))]);
 }
 
 void RoundTripHistogram::add(std::chrono::nanoseconds roundTrip)
@@ -52,6 +64,6 @@ std::chrono::nanoseconds RoundTripHistogram::percentile(int percent) const
         if (below >= rank)
             break;
     }
-    const auto middle = static_cast<std::int64_t>(std::llround(edgeNs(bucket + 0.5)));
+    const auto middle = static_cast<std::int64_t>(std::llround(pointNs(bucket + 0.5)));
     return std::chrono::nanoseconds(std::clamp(middle, minNs_, maxNs_));
 }
