@@ -20,18 +20,18 @@ TEST(Cycles, RunEndsAfterTheCyclesAsked)
     EXPECT_EQ(once.exitStatus, 0) << once.err;
     EXPECT_EQ(once.eventsOf("cycle").size(), 1u);
 
-    // A cycle reads every tag: five cycles of three tags take fifteen frames at least.
+    // A cycle reads every tag once: five cycles of three tags are fifteen frames.
     const HostResult five = runHost({"--tag", "a:6:1", "--tag", "b:6:2", "--tag", "c:1:101",
                                      "--cycles", "5", "--gap", "0", "--json"});
     EXPECT_EQ(five.exitStatus, 0) << five.err;
     EXPECT_EQ(five.eventsOf("cycle").size(), 5u);
     EXPECT_EQ(number(five.summary(), "cycles"), 5);
-    EXPECT_GE(number(five.summary(), "framesSent"), 15);
+    EXPECT_EQ(number(five.summary(), "framesSent"), 15);
 }
 
-// One cycle of one tag is two finished variables to the driver, and it takes at most five
-// writes in a row; the run still sends all seven writes and reads the tag after them, since
-// cycles count only once the writes and once-reads are done.
+// The driver takes at most five writes in a row, so it reads the tag once before the last two
+// writes; the one cycle still comes after all seven writes and the once-read, since cycles
+// begin only once the writes and once-reads handed over at the start are done.
 TEST(Cycles, OneCycleComesAfterEveryWriteAndOnceRead)
 {
     std::vector<std::string> arguments = {"--tag",  "last:6:606", "--read-once", "6:600",
