@@ -6,8 +6,7 @@
 // 1 us to 60 s (312 buckets, each 5.9 % wider than the one below); shorter times count in the
 // first bucket, longer ones in the last. The minimum and maximum are kept exactly. A
 // percentile is the middle of the bucket that holds the nearest-rank value, kept between the
-// minimum and the maximum: within 3 % of the nearest-rank value, or the bucket's width below
-// 20 us.
+// minimum and the maximum: within 3 % of the nearest-rank value from 1 us to 60 s.
 
 #include <array>
 #include <chrono>

@@ -112,8 +112,8 @@ TEST_P(Percentiles, LandInTheBucketOfTheNearestRank)
             << percent << "%: " << got.count() << " ns for " << expected.count() << " ns";
         EXPECT_GE(got, histogram.min());
         EXPECT_LE(got, histogram.max());
-        // Inside the 60 s range, within half a bucket (3 %) of the nearest rank.
-        if (expected >= microseconds(20) && expected <= seconds(60)) {
+        // Inside the range, within half a bucket (3 %) of the nearest rank.
+        if (expected >= microseconds(1) && expected <= seconds(60)) {
             EXPECT_NEAR(static_cast<double>(got.count()), static_cast<double>(expected.count()),
                         0.03 * static_cast<double>(expected.count()));
         }
