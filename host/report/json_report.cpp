@@ -221,21 +221,22 @@ void JsonReport::finished(const ExchangeSummary &summary)
         object["lastGood"] = lastGoodJson(tag.value);
         tags.push_back(std::move(object));
     }
-    json object{{"cycles", summary.cycles},
-                {"seconds", number(summary.seconds)},
-                {"framesSent", summary.framesSent},
-                {"exchanges", summary.exchanges},
-                {"goodReplies", summary.goodReplies},
-                {"retries", summary.retries},
-                {"givenUp", givenUpJson(summary.givenUp)},
-                {"givenUpTotal", summary.givenUpTotal()},
-                {"lateBytesDropped", summary.staleBytesDropped},
-                {"linkLosses", summary.linkLosses},
-                {"exchangesPerSecond", number(summary.exchangesPerSecond())},
-                {"interrupted", summary.interrupted},
-                {"tags", std::move(tags)},
-                {"writes", figuresJson(summary.writes)},
-                {"onceReads", figuresJson(summary.onceReads)}};
+    json object{
+        {"cycles", summary.cycles},
+        {"seconds", number(summary.seconds)},
+        {"framesSent", summary.framesSent},
+        {"exchanges", summary.exchanges},
+        {"goodReplies", summary.goodReplies},
+        {"retries", summary.retries},
+        {"givenUp", givenUpJson(summary.givenUp)},
+        {"givenUpTotal", summary.givenUpTotal()},
+        {"lateBytesDropped", summary.staleBytesDropped},
+        {"linkLosses", summary.linkLosses},
+        {"exchangesPerSecond", number(summary.exchangesPerSecond())},
+        {"interrupted", summary.interrupted},
+        {"tags", std::move(tags)},
+        {"work",
+         {{"writes", figuresJson(summary.writes)}, {"onceReads", figuresJson(summary.onceReads)}}}};
     if (!summary.peer.empty())
         object["controller"] = countsJson(summary.peer);
     if (!summary.soak.empty()) {

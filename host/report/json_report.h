@@ -12,7 +12,8 @@
 // A tag's quality is good, stale, given-up or never-read (exchange/tag_value.h); its value
 // and its last good read are null when it never had one. The summary holds the run's
 // counters, then "tags", an object a tag with its figures and its value at the end, and
-// "writes" and "onceReads" with the figures of all writes and all once-reads:
+// "work" with "writes" and "onceReads", the figures of all writes and all once-reads. Their
+// keys sort after the run's own counters, so the first "retries" of the line is the run's:
 //
 //     {"name":"speed","frames":5,"retries":0,"givenUp":{},"givenUpTotal":0,
 //      "roundTripUs":{"min":12,"median":15,"p99":20,"max":20},"value":1234,...}

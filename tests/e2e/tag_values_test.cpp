@@ -102,8 +102,9 @@ TEST_P(Passes, EachCycleReadsEveryTagOnceAfterTheStartUp)
         EXPECT_EQ(tags.size(), 6u);
         for (const auto &[name, tag] : tags)
             EXPECT_EQ(number(tag, "frames"), cycles * framesPerRead(c, name)) << name;
-        EXPECT_EQ(number(objectAt(summary, "writes"), "frames"), 1);
-        EXPECT_EQ(number(objectAt(summary, "onceReads"), "frames"), 1);
+        const QJsonObject work = objectAt(summary, "work");
+        EXPECT_EQ(number(objectAt(work, "writes"), "frames"), 1);
+        EXPECT_EQ(number(objectAt(work, "onceReads"), "frames"), 1);
     }
 }
 
@@ -153,7 +154,7 @@ TEST(Quality, AGivenUpTagShowsItsLastGoodValueNotTheImage)
     EXPECT_EQ(speed.value(QLatin1String("value")).toInt(), 77);
     EXPECT_EQ(textAt(speed, "quality"), QLatin1String("given-up"));
     EXPECT_EQ(objectAt(speed, "givenUp"), QJsonObject({{QLatin1String("41"), 1}}));
-    EXPECT_EQ(number(objectAt(result.summary(), "writes"), "givenUpTotal"), 1);
+    EXPECT_EQ(number(objectAt(objectAt(result.summary(), "work"), "writes"), "givenUpTotal"), 1);
 }
 
 const QRegularExpression
@@ -291,8 +292,8 @@ TEST_P(Figures, AddUpToTheRunsTotals)
     ASSERT_TRUE(result.exitStatus == 0 || result.exitStatus == 1) << result.err;
     const QJsonObject summary = result.summary();
 
-    std::vector<QJsonObject> variables = {objectAt(summary, "writes"),
-                                          objectAt(summary, "onceReads")};
+    const QJsonObject work = objectAt(summary, "work");
+    std::vector<QJsonObject> variables = {objectAt(work, "writes"), objectAt(work, "onceReads")};
     for (const auto &entry : summaryTags(result))
         variables.push_back(entry.second);
     ASSERT_EQ(variables.size(), 8u);
