@@ -33,13 +33,13 @@ bool TagDefinitions::readFile(const QString &path)
         error_ = QStringLiteral("%1: cannot read the tag file: %2").arg(path, file.errorString());
         return false;
     }
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QTextStream in(&file);
     int lineNumber = 0;
     while (!in.atEnd()) {
         const QString line = in.readLine();
         ++lineNumber;
-        const QStringList fields = withoutComment(line).split(
-            QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList fields = withoutComment(line).split(blanks, Qt::SkipEmptyParts);
         if (fields.isEmpty())
             continue;
         if (!addFields(fields, QStringLiteral("%1:%2").arg(path).arg(lineNumber)))
@@ -71,12 +71,10 @@ bool TagDefinitions::addFields(const QStringList &fields, const QString &origin)
         return fail(origin, QStringLiteral("name: '%1' is not a tag name (a letter or _ first, "
                                            "then letters, digits, _ . -)")
                                 .arg(name));
-    for (const HostTag &tag : tags_) {
-        if (tag.name == name)
-            return fail(
-                origin,
-                QStringLiteral("name: '%1' is already the tag of %2").arg(name, tag.origin));
-    }
+    const auto known = indexByName_.constFind(name);
+    if (known != indexByName_.constEnd())
+        return fail(origin, QStringLiteral("name: '%1' is already the tag of %2")
+                                .arg(name, tags_[known.value()].origin));
 
     const std::optional<std::int64_t> dataType =
         parseIntegerIn(fields.at(1), kFirstDataType, kLastDataType);
@@ -113,6 +111,7 @@ bool TagDefinitions::addFields(const QStringList &fields, const QString &origin)
                                 .arg(type)
                                 .arg(elements));
 
+    indexByName_.insert(name, tags_.size());
     tags_.push_back(HostTag{name, type, addressText, static_cast<std::int32_t>(*address),
                             static_cast<std::int32_t>(count), origin});
     return true;
