@@ -1,7 +1,6 @@
 #include "cli/tag_definitions.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTextStream>
 
@@ -22,8 +21,17 @@ QString withoutComment(const QString &line)
 
 bool isTagName(const QString &name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.-]*$"));
-    return pattern.match(name).hasMatch();
+    const auto isLetter = [](char16_t c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    };
+    if (name.isEmpty() || !isLetter(name.front().unicode()))
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (!isLetter(u) && !(u >= u'0' && u <= u'9') && u != u'.' && u != u'-')
+            return false;
+    }
+    return true;
 }
 
 bool TagDefinitions::readFile(const QString &path)
@@ -33,13 +41,14 @@ bool TagDefinitions::readFile(const QString &path)
         error_ = QStringLiteral("%1: cannot read the tag file: %2").arg(path, file.errorString());
         return false;
     }
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QTextStream in(&file);
     int lineNumber = 0;
     while (!in.atEnd()) {
         const QString line = in.readLine();
         ++lineNumber;
-        const QStringList fields = withoutComment(line).split(blanks, Qt::SkipEmptyParts);
+        // Fields are separated by runs of blanks, which simplified() makes one space each.
+        const QStringList fields =
+            withoutComment(line).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (fields.isEmpty())
             continue;
         if (!addFields(fields, QStringLiteral("%1:%2").arg(path).arg(lineNumber)))
