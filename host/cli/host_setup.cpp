@@ -161,5 +161,6 @@ int setupError(const ProgramText &program, const QString &message, bool usage)
 
 int exitStatusOf(const ExchangeSummary &summary)
 {
-    return summary.givenUpTotal() > 0 ? kExitGivenUp : kExitNothingGivenUp;
+    return summary.givenUpTotal() > 0 || summary.writesNotDone > 0 ? kExitGivenUp
+                                                                   : kExitNothingGivenUp;
 }
