@@ -6,6 +6,9 @@ namespace {
 // setRegisterMode 2 sends writes to the controller; any other value changes only the image.
 constexpr std::int32_t kWriteToController = 2;
 
+// A word value goes into a length-prefixed write as four bytes.
+constexpr int kWordBytes = 4;
+
 const QString &bitCodeForm()
 {
     static const QString form =
@@ -88,14 +91,13 @@ QString wireProblem(WireFraming framing, const WriteRequest &write)
                     .arg(kLargestDelimitedShortWord);
         }
     }
-    const int wordBytes = 4;
     const auto values = static_cast<int>(write.values.size());
     if (framing == WireFraming::LengthPrefixed && !isBitType(type) &&
-        values * wordBytes > kLongestLengthPrefixedData)
+        values * kWordBytes > kLongestLengthPrefixedData)
         return QStringLiteral("a length-prefixed write carries at most %1 data bytes, %2 "
                               "values of data type %3; this one has %4")
             .arg(kLongestLengthPrefixedData)
-            .arg(kLongestLengthPrefixedData / wordBytes)
+            .arg(kLongestLengthPrefixedData / kWordBytes)
             .arg(type)
             .arg(values);
     return {};
