@@ -2,7 +2,8 @@
 // settings, the tags, the writes and the once-reads, and runs the exchange loop over a link
 // to a controller, printing the values as they come and a summary at the end.
 //
-// Exit status: 0 nothing given up, 1 a variable was given up, 2 a usage or set-up error.
+// Exit status: 0 nothing given up, 1 a variable was given up (or a write purged after a
+// give-up), 2 a usage or set-up error, work that cannot reach the controller among them.
 
 #include <memory>
 
@@ -20,9 +21,10 @@ const ProgramText kHostProgram = {
     "  jetter-host -t examples/tags.txt --live -c 3 -w speed=1234 -r speed\n"
     "  jetter-host --tcp 127.0.0.1:5020 -f length-prefixed -t plant.txt --trace\n"
     "  jetter-host --serial /dev/ttyUSB0 --baud 19200 --parity even -t plant.txt -j\n",
-    "Exit status: 0 when no variable was given up, 1 when one was, 2 for a usage or\n"
-    "set-up error (a bad option or tag file, a driver that cannot be loaded, a link that\n"
-    "cannot be opened).\n",
+    "Exit status: 0 when no variable was given up, 1 when one was or a write did not\n"
+    "reach the controller, 2 for a usage or set-up error (a bad option or tag file, work\n"
+    "that cannot reach the controller, a driver that cannot be loaded, a link that cannot\n"
+    "be opened).\n",
     true,
 };
 // clang-format on

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "cli/reach_checks.h"
 #include "cli/tag_definitions.h"
 #include "cli/target_text.h"
 #include "cli/write_text.h"
@@ -69,7 +70,7 @@ bool readWork(const HostOptions &options, HostWork &work, QString &error)
                                "--read-once");
         return false;
     }
-    return true;
+    return checkWorkReachesController(options.driver, work, error);
 }
 
 // Loads the driver and opens the trace and the link; false with `error` set.
@@ -160,5 +161,6 @@ int setupError(const ProgramText &program, const QString &message, bool usage)
 
 int exitStatusOf(const ExchangeSummary &summary)
 {
-    return summary.givenUpTotal() > 0 ? kExitGivenUp : kExitNothingGivenUp;
+    return summary.givenUpTotal() > 0 || summary.writesNotDone > 0 ? kExitGivenUp
+                                                                   : kExitNothingGivenUp;
 }

@@ -20,7 +20,7 @@
 
 // The exit statuses the host programs share.
 constexpr int kExitNothingGivenUp = 0;
-constexpr int kExitGivenUp = 1; // a variable was given up
+constexpr int kExitGivenUp = 1; // a variable was given up, or a write did not reach
 constexpr int kExitSetupError = 2;
 
 struct HostRun {
@@ -50,7 +50,7 @@ SessionSettings sessionSettings(const HostOptions &options);
 // returns kExitSetupError.
 int setupError(const ProgramText &program, const QString &message, bool usage);
 
-// 0, or 1 when a variable was given up.
+// 0, or 1 when a variable was given up or a write did not reach the controller.
 int exitStatusOf(const ExchangeSummary &summary);
 
 #endif

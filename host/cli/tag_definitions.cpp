@@ -1,7 +1,6 @@
 #include "cli/tag_definitions.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTextStream>
 
@@ -22,8 +21,17 @@ QString withoutComment(const QString &line)
 
 bool isTagName(const QString &name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.-]*$"));
-    return pattern.match(name).hasMatch();
+    const auto isLetter = [](char16_t c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    };
+    if (name.isEmpty() || !isLetter(name.front().unicode()))
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (!isLetter(u) && !(u >= u'0' && u <= u'9') && u != u'.' && u != u'-')
+            return false;
+    }
+    return true;
 }
 
 bool TagDefinitions::readFile(const QString &path)
@@ -38,8 +46,9 @@ bool TagDefinitions::readFile(const QString &path)
     while (!in.atEnd()) {
         const QString line = in.readLine();
         ++lineNumber;
-        const QStringList fields = withoutComment(line).split(
-            QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        // Fields are separated by runs of blanks, which simplified() makes one space each.
+        const QStringList fields =
+            withoutComment(line).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (fields.isEmpty())
             continue;
         if (!addFields(fields, QStringLiteral("%1:%2").arg(path).arg(lineNumber)))
@@ -71,12 +80,10 @@ bool TagDefinitions::addFields(const QStringList &fields, const QString &origin)
         return fail(origin, QStringLiteral("name: '%1' is not a tag name (a letter or _ first, "
                                            "then letters, digits, _ . -)")
                                 .arg(name));
-    for (const HostTag &tag : tags_) {
-        if (tag.name == name)
-            return fail(
-                origin,
-                QStringLiteral("name: '%1' is already the tag of %2").arg(name, tag.origin));
-    }
+    const auto known = indexByName_.constFind(name);
+    if (known != indexByName_.constEnd())
+        return fail(origin, QStringLiteral("name: '%1' is already the tag of %2")
+                                .arg(name, tags_[known.value()].origin));
 
     const std::optional<std::int64_t> dataType =
         parseIntegerIn(fields.at(1), kFirstDataType, kLastDataType);
@@ -113,6 +120,7 @@ bool TagDefinitions::addFields(const QStringList &fields, const QString &origin)
                                 .arg(type)
                                 .arg(elements));
 
+    indexByName_.insert(name, tags_.size());
     tags_.push_back(HostTag{name, type, addressText, static_cast<std::int32_t>(*address),
                             static_cast<std::int32_t>(count), origin});
     return true;

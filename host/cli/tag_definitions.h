@@ -14,8 +14,10 @@
 //
 // Every error names where it is and which field is wrong: "tags.txt:3: data type: ...".
 
+#include <QHash>
 #include <QString>
 
+#include <cstddef>
 #include <vector>
 
 #include "driverapi/host_tag.h"
@@ -35,6 +37,7 @@ private:
     bool fail(const QString &origin, const QString &message);
 
     std::vector<HostTag> tags_;
+    QHash<QString, std::size_t> indexByName_; // into tags_: a new name is checked in one look-up
     QString error_;
 };
 

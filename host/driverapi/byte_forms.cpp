@@ -1,8 +1,7 @@
 #include "driverapi/byte_forms.h"
 
-#include <QStringList>
-
 #include "driverapi/data_types.h"
+#include "driverapi/wire_limits.h"
 
 namespace {
 constexpr int kWordBytes = 4;
@@ -30,39 +29,6 @@ QByteArray wordBytes(const std::vector<std::int32_t> &values)
         appendWord(bytes, value);
     return bytes;
 }
-
-// Delimited writes of these types carry the low 16 bits of a value.
-bool carriesSixteenBits(WireFraming framing, std::int32_t dataType)
-{
-    return framing == WireFraming::Delimited && typeGroupOf(dataType) == TypeGroup::ShortWord;
-}
-
-// A delimited type 3 write sends a frame per count: one value a call, with count 1.
-bool frameEachCount(WireFraming framing, std::int32_t dataType)
-{
-    return framing == WireFraming::Delimited && dataType == 3;
-}
-
-// Types 0 and 8 have no delimited write command.
-bool hasNoDelimitedWrite(std::int32_t dataType)
-{
-    return dataType == 0 || dataType == 8;
-}
-
-QString cutValuesNote(const std::vector<std::int32_t> &values, std::int32_t dataType)
-{
-    QStringList cut;
-    for (const std::int32_t value : values) {
-        const std::int32_t sent = value & 0xFFFF;
-        if (sent != value)
-            cut.append(QStringLiteral("%1 as %2").arg(value).arg(sent));
-    }
-    if (cut.isEmpty())
-        return {};
-    return QStringLiteral("a delimited write of data type %1 carries 16 bits: %2")
-        .arg(dataType)
-        .arg(cut.join(QStringLiteral(", ")));
-}
 } // namespace
 
 WritePlan planWrite(WireFraming framing, const VariableTarget &target,
@@ -70,19 +36,19 @@ WritePlan planWrite(WireFraming framing, const VariableTarget &target,
 {
     WritePlan plan;
     const auto valueCount = static_cast<std::int32_t>(values.size());
-    if (isBitType(target.dataType)) {
-        plan.calls.push_back({target.addressText, bitBytes(values), valueCount});
-    } else if (frameEachCount(framing, target.dataType)) {
+    if (entryAValue(framing, target.dataType)) {
+        // A call a value, each one entry: the list's growth then tells whether the entry
+        // was added or took the place of a waiting write of the same element.
         for (std::int32_t i = 0; i < valueCount; ++i) {
+            const std::vector<std::int32_t> value{values[static_cast<std::size_t>(i)]};
             plan.calls.push_back({QString::number(target.address + i),
-                                  wordBytes({values[static_cast<std::size_t>(i)]}), 1});
+                                  isBitType(target.dataType) ? bitBytes(value) : wordBytes(value),
+                                  1});
         }
     } else {
         plan.calls.push_back({target.addressText, wordBytes(values), kHalvesPerWord * valueCount});
     }
-    if (carriesSixteenBits(framing, target.dataType))
-        plan.note = cutValuesNote(values, target.dataType);
-    if (framing == WireFraming::Delimited && hasNoDelimitedWrite(target.dataType)) {
+    if (framing == WireFraming::Delimited && !hasDelimitedWrite(target.dataType)) {
         plan.reachesController = false;
         plan.note = QStringLiteral("data type %1 has no delimited write frame: only the local "
                                    "image changes, and the next read shows the controller's "

@@ -11,7 +11,8 @@
 // with one exception for the delimited wire: the driver sends a frame per `count` of a type 3
 // write, frame k taking the 16 bits at data bytes 2k and 2k + 1. Two halves of one value would
 // write its high half to the next address, so type 3 goes one value a call, with count 1.
-// Delimited writes of types 3 to 5 carry the low 16 bits of each value.
+// Bit writes go one element a call too: the driver keeps them as one entry an element.
+// Delimited writes of types 3 to 5 carry the low 16 bits of each value (wire_limits.h).
 
 #include <QByteArray>
 #include <QString>

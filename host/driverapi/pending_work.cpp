@@ -2,10 +2,34 @@
 
 #include <algorithm>
 
-void PendingWork::addWrites(std::int32_t station, int entries)
+namespace {
+// Moves the elements for which `dropped` holds from `from` to the end of `to`, keeping the
+// order of both.
+template <typename Entry, typename Dropped>
+void moveDropped(std::vector<Entry> &from, std::vector<Entry> &to, Dropped dropped)
 {
-    if (entries > 0)
-        writesByStation_[station] += entries;
+    const auto kept = std::stable_partition(from.begin(), from.end(),
+                                            [&](const Entry &entry) { return !dropped(entry); });
+    to.insert(to.end(), kept, from.end());
+    from.erase(kept, from.end());
+}
+} // namespace
+
+void PendingWork::addWrite(const PendingWrite &write, bool added)
+{
+    if (!added) {
+        // The first entry is never taken over.
+        const auto second = writes_.empty() ? writes_.end() : writes_.begin() + 1;
+        const auto waiting = std::find_if(second, writes_.end(), [&](const PendingWrite &entry) {
+            return entry.station == write.station && entry.dataType == write.dataType &&
+                   entry.address == write.address && entry.count == write.count;
+        });
+        if (waiting != writes_.end()) {
+            *waiting = write;
+            return;
+        }
+    }
+    writes_.push_back(write);
 }
 
 void PendingWork::addOnceRead(const OnceRead &read)
@@ -13,11 +37,17 @@ void PendingWork::addOnceRead(const OnceRead &read)
     onceReads_.push_back(read);
 }
 
-void PendingWork::writeFinished(std::int32_t station)
+std::optional<PendingWrite> PendingWork::writeFinished(std::int32_t station, std::int32_t dataType,
+                                                       std::int32_t address)
 {
-    const auto found = writesByStation_.find(station);
-    if (found != writesByStation_.end() && --found->second <= 0)
-        writesByStation_.erase(found);
+    const auto found = std::find_if(writes_.begin(), writes_.end(), [&](const PendingWrite &entry) {
+        return entry.station == station && entry.dataType == dataType && entry.address == address;
+    });
+    if (found == writes_.end())
+        return std::nullopt;
+    PendingWrite write = *found;
+    writes_.erase(found);
+    return write;
 }
 
 std::optional<OnceRead> PendingWork::takeOnceRead(std::int32_t hostSubId)
@@ -37,28 +67,17 @@ bool PendingWork::dropsWith(std::int32_t station, std::int32_t givenUpStation) c
     return !perVariableStation_ || station == givenUpStation;
 }
 
-std::vector<OnceRead> PendingWork::dropAfterGiveUp(std::int32_t station, int &writes)
+DroppedWork PendingWork::dropAfterGiveUp(std::int32_t station)
 {
-    writes = 0;
-    for (auto entry = writesByStation_.begin(); entry != writesByStation_.end();) {
-        if (dropsWith(entry->first, station)) {
-            writes += entry->second;
-            entry = writesByStation_.erase(entry);
-        } else {
-            ++entry;
-        }
-    }
-    std::vector<OnceRead> gone;
-    const auto kept =
-        std::stable_partition(onceReads_.begin(), onceReads_.end(), [&](const OnceRead &read) {
-            return !dropsWith(read.station, station);
-        });
-    gone.assign(kept, onceReads_.end());
-    onceReads_.erase(kept, onceReads_.end());
-    return gone;
+    DroppedWork dropped;
+    moveDropped(writes_, dropped.writes,
+                [&](const PendingWrite &write) { return dropsWith(write.station, station); });
+    moveDropped(onceReads_, dropped.onceReads,
+                [&](const OnceRead &read) { return dropsWith(read.station, station); });
+    return dropped;
 }
 
 bool PendingWork::empty() const
 {
-    return writesByStation_.empty() && onceReads_.empty();
+    return writes_.empty() && onceReads_.empty();
 }

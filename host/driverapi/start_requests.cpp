@@ -39,7 +39,7 @@ void queueWrites(const DriverApi &api, const ComInfo &settings,
                            : plan.reachesController ? WriteRoute::Queued
                                                     : WriteRoute::NoFrame;
         const std::int32_t id = numbering.numberHostIds ? hostId++ : 0;
-        int added = 0;
+        const std::int32_t station = effectiveStation(settings, write.target);
         for (const RegisterWriteCall &call : plan.calls) {
             const std::int32_t result = api.SetRegisterData(
                 write.target.label, write.target.dataType, call.addressText,
@@ -48,28 +48,24 @@ void queueWrites(const DriverApi &api, const ComInfo &settings,
                 route = WriteRoute::Refused;
                 continue;
             }
-            if (toController) {
-                added += result - listSize;
-                listSize = result;
-            }
-            if (toController && plan.reachesController && numbering.writeQueued) {
-                // The driver keeps a bit write as one entry an element, a word write as one
-                // entry whose count is in 16-bit halves.
-                const QueuedWrite queued{id, effectiveStation(settings, write.target),
-                                         write.target.dataType, call.addressText.toInt(),
-                                         std::max(1, call.count / 2)};
-                if (isBitType(queued.dataType)) {
-                    for (std::int32_t i = 0; i < call.count; ++i)
-                        numbering.writeQueued({queued.hostId, queued.station, queued.dataType,
-                                               queued.address + i, 1});
-                } else {
-                    numbering.writeQueued(queued);
-                }
-            }
+            if (!toController)
+                continue;
+            const bool added = result > listSize;
+            listSize = result;
+            // Entries without a frame leave the list unsent, with no result to wait for.
+            if (!plan.reachesController)
+                continue;
+            // Each call is one entry: a bit element, or a word write whose count is in
+            // 16-bit halves.
+            const QueuedWrite queued{
+                id, station, write.target.dataType, call.addressText.toInt(),
+                isBitType(write.target.dataType) ? 1 : std::max(1, call.count / 2)};
+            work.addWrite({write.text, write.target.label, station, queued.dataType, queued.address,
+                           call.count, queued.elements},
+                          added);
+            if (numbering.writeQueued)
+                numbering.writeQueued(queued);
         }
-        // Entries without a frame leave the list unsent, with no result to wait for.
-        if (toController && plan.reachesController)
-            work.addWrites(effectiveStation(settings, write.target), added);
         report.writeHandedOver(write, route, toController ? plan.note : QString());
     }
 }

@@ -43,6 +43,31 @@ VariableLabel labelOf(const OnceRead &read)
     return {VariableRole::OnceRead, read.target.label, read.target.dataType,
             read.target.address,    read.target.count, read.station};
 }
+
+// The dropped writes by their --write option, with the elements they did not write: the
+// entries of one write (an element or value each) stand next to each other.
+std::vector<DroppedItem> droppedItems(const DroppedWork &dropped,
+                                      const std::vector<OnceRead> &purgedOnceReads)
+{
+    std::vector<DroppedItem> items;
+    for (const PendingWrite &write : dropped.writes) {
+        DroppedItem *last = items.empty() ? nullptr : &items.back();
+        if (last != nullptr && last->write == write.text &&
+            last->variable.station == write.station &&
+            last->variable.address + last->variable.count == write.address) {
+            last->variable.count += write.elements;
+            continue;
+        }
+        items.push_back({{VariableRole::Write, write.label, write.dataType, write.address,
+                          write.elements, write.station},
+                         write.text});
+    }
+    for (const std::vector<OnceRead> *reads : {&purgedOnceReads, &dropped.onceReads}) {
+        for (const OnceRead &read : *reads)
+            items.push_back({labelOf(read), QString()});
+    }
+    return items;
+}
 } // namespace
 
 ExchangeLoop::ExchangeLoop(const DriverApi &api, ComInfo &settings, Link &link,
@@ -207,17 +232,21 @@ void ExchangeLoop::countResult(const VarInfo &result, VariableFigures *figures)
         kind == ResultKind::GivenUp ||
         (kind == ResultKind::Good && settings_.receivedReplies >= settings_.expectedReplies);
     const VariableLabel variable = labelOf(result);
-    if (finished && kind == ResultKind::GivenUp)
+    const bool givenUp = finished && kind == ResultKind::GivenUp;
+    if (givenUp)
         report_.givenUp(variable, code);
     if (finished && variable.role == VariableRole::Write) {
-        work_.writeFinished(result.station);
+        const bool known =
+            work_.writeFinished(result.station, result.dataType, result.address).has_value();
         if (kind == ResultKind::Good)
             report_.writeFinished(variable);
+        else if (known)
+            ++summary_.writesNotDone;
     }
-    // The callback ran inside DataCom, for this variable or for once-reads a give-up dropped.
-    handleOnceReadReports();
-    if (finished && kind == ResultKind::GivenUp)
-        dropWorkAfterGiveUp(result.station);
+    // The callback ran inside DataCom, for this variable or for once-reads a give-up purged.
+    const std::vector<OnceRead> purged = handleOnceReadReports(givenUp ? &result : nullptr);
+    if (givenUp)
+        dropWorkAfterGiveUp(result.station, purged);
     if (finished && variable.role == VariableRole::Read)
         tagFinished(result, kind == ResultKind::Good);
     checkCycleEnd();
@@ -238,8 +267,9 @@ void ExchangeLoop::tagFinished(const VarInfo &result, bool good)
     passes_.readWell(index, readImage(tag.dataType, tag.addressText, tag.count), WallClock::now());
 }
 
-void ExchangeLoop::handleOnceReadReports()
+std::vector<OnceRead> ExchangeLoop::handleOnceReadReports(const VarInfo *givenUp)
 {
+    std::vector<OnceRead> purged;
     for (const OnceReadReport &noted : takeOnceReadReports()) {
         if (noted.callbackTag != settings_.callbackTag)
             continue;
@@ -247,19 +277,30 @@ void ExchangeLoop::handleOnceReadReports()
         if (!read)
             continue;
         const bool well = noted.status == kOnceReadFinishedWell;
+        // Status 2 in the call that gave another variable up: the purge took it.
+        if (!well && givenUp != nullptr &&
+            (labelOf(*givenUp).role != VariableRole::OnceRead ||
+             givenUp->hostSubId != noted.hostSubId)) {
+            purged.push_back(*read);
+            continue;
+        }
         report_.onceReadFinished(
             labelOf(*read), well,
             well ? readImage(read->target.dataType, read->target.addressText, read->target.count)
                  : std::vector<std::int32_t>());
     }
+    return purged;
 }
 
-void ExchangeLoop::dropWorkAfterGiveUp(std::int32_t station)
+void ExchangeLoop::dropWorkAfterGiveUp(std::int32_t station,
+                                       const std::vector<OnceRead> &purgedOnceReads)
 {
-    int writes = 0;
-    const std::vector<OnceRead> onceReads = work_.dropAfterGiveUp(station, writes);
-    if (writes > 0 || !onceReads.empty())
-        report_.workDropped(writes, static_cast<int>(onceReads.size()));
+    const DroppedWork dropped = work_.dropAfterGiveUp(station);
+    if (dropped.writes.empty() && dropped.onceReads.empty() && purgedOnceReads.empty())
+        return;
+    summary_.writesNotDone += dropped.writes.size();
+    report_.workDropped(droppedItems(dropped, purgedOnceReads),
+                        static_cast<int>(dropped.writes.size()));
 }
 
 bool ExchangeLoop::nothingLeft() const

@@ -58,8 +58,10 @@ private:
     bool exchange(const RequestFrame &request); // false when interrupted
     ReadOutcome receive(int expectedLength, QByteArray &reply, QString &error);
     void countResult(const VarInfo &result, VariableFigures *figures);
-    void handleOnceReadReports();
-    void dropWorkAfterGiveUp(std::int32_t station);
+    // Reports the once-reads the callback finished; returns those that the give-up of
+    // `givenUp` (null: none) purged, for the report of the purge.
+    std::vector<OnceRead> handleOnceReadReports(const VarInfo *givenUp);
+    void dropWorkAfterGiveUp(std::int32_t station, const std::vector<OnceRead> &purgedOnceReads);
     void tagFinished(const VarInfo &result, bool good);
     bool cycleDue();
     void beginCycle();

@@ -27,6 +27,7 @@ struct ExchangeSummary {
     std::uint64_t goodReplies = 0;
     std::uint64_t retries = 0;
     std::map<int, std::uint64_t> givenUp; // by result code
+    std::uint64_t writesNotDone = 0;      // write list entries given up or purged
     std::uint64_t staleBytesDropped = 0;
     std::uint64_t linkLosses = 0;
     int cycles = 0;

@@ -41,6 +41,12 @@ struct RunDescription {
     std::size_t tags;
 };
 
+// A write or once-read that the purge after a give-up took from the driver's lists unsent.
+struct DroppedItem {
+    VariableLabel variable; // a write's address and count are those of the elements dropped
+    QString write;          // the --write option; empty for a once-read
+};
+
 // How a --write was handed to the driver.
 enum class WriteRoute {
     Queued,    // on the write list, to go to the controller
@@ -60,7 +66,9 @@ public:
     virtual void onceReadFinished(const VariableLabel &variable, bool finishedWell,
                                   const std::vector<std::int32_t> &values) = 0;
     virtual void givenUp(const VariableLabel &variable, int code) = 0;
-    virtual void workDropped(int writes, int onceReads) = 0;
+    // `writeEntries`: the driver's write list entries among them (a bit write has one an
+    // element).
+    virtual void workDropped(const std::vector<DroppedItem> &dropped, int writeEntries) = 0;
     virtual void cycleEnded(int cycle, const std::vector<TagReading> &readings) = 0;
     virtual void linkEvent(const QString &message) = 0;
     virtual void finished(const ExchangeSummary &summary) = 0;

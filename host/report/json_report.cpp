@@ -183,9 +183,20 @@ void JsonReport::givenUp(const VariableLabel &variable, int code)
     writeEvent("given-up", std::move(object));
 }
 
-void JsonReport::workDropped(int writes, int onceReads)
+void JsonReport::workDropped(const std::vector<DroppedItem> &dropped, int writeEntries)
 {
-    writeEvent("dropped", {{"writes", writes}, {"onceReads", onceReads}});
+    json items = json::array();
+    int onceReads = 0;
+    for (const DroppedItem &item : dropped) {
+        json object = variableJson(item.variable);
+        if (item.variable.role == VariableRole::Write)
+            object["write"] = text(item.write);
+        else
+            ++onceReads;
+        items.push_back(std::move(object));
+    }
+    writeEvent("dropped",
+               {{"writes", writeEntries}, {"onceReads", onceReads}, {"purged", std::move(items)}});
 }
 
 void JsonReport::cycleEnded(int cycle, const std::vector<TagReading> &readings)

@@ -127,11 +127,16 @@ void TextReport::givenUp(const VariableLabel &variable, int code)
              .arg(roleText(variable.role), variableText(variable, true), describeResult(code)));
 }
 
-void TextReport::workDropped(int writes, int onceReads)
+void TextReport::workDropped(const std::vector<DroppedItem> &dropped, int)
 {
-    line(out_, QStringLiteral("dropped with it: %1 waiting writes, %2 waiting once-reads")
-                   .arg(writes)
-                   .arg(onceReads));
+    QStringList items;
+    for (const DroppedItem &item : dropped) {
+        VariableLabel shown = item.variable;
+        if (!item.write.isEmpty())
+            shown.name = item.write;
+        items.append(roleText(shown.role) + variableText(shown, true));
+    }
+    line(out_, QStringLiteral("dropped with it: %1").arg(items.join(QStringLiteral("; "))));
 }
 
 void TextReport::cycleEnded(int cycle, const std::vector<TagReading> &readings)

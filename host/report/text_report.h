@@ -21,7 +21,7 @@ public:
     void onceReadFinished(const VariableLabel &variable, bool finishedWell,
                           const std::vector<std::int32_t> &values) override;
     void givenUp(const VariableLabel &variable, int code) override;
-    void workDropped(int writes, int onceReads) override;
+    void workDropped(const std::vector<DroppedItem> &dropped, int writeEntries) override;
     void cycleEnded(int cycle, const std::vector<TagReading> &readings) override;
     void linkEvent(const QString &message) override;
     void finished(const ExchangeSummary &summary) override;

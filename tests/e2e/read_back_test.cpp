@@ -3,8 +3,10 @@
 //
 // | variant         | types 0, 8 | types 1, 2 | types 3-5            | types 6, 7 (8) |
 // |-----------------|------------|------------|----------------------|----------------|
-// | delimited       | no frame   | the bit    | 16 bits (unsigned)   | 32 bits        |
+// | delimited       | refused    | the bit    | 0 to 65535           | 32 bits        |
 // | length-prefixed | the bit    | the bit    | 24 bits (sign kept)  | 32 bits        |
+//
+// (the refusals: unreachable_work_test.cpp)
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,16 +31,13 @@ const ReadBackCase kCases[] = {
     {"DelimitedBitType1",          "delimited", "lamp:1:101", "lamp=1", "1", "queued"},
     {"DelimitedBitType2",          "delimited", "coil:2:7", "coil=1", "1", "queued"},
     {"DelimitedType3Fits16Bits",   "delimited", "set:3:200", "set=1234", "1234", "queued"},
-    {"DelimitedType3KeepsLow16",   "delimited", "set:3:200", "set=70000", "4464", "queued"},
-    {"DelimitedType3MinusOne",     "delimited", "set:3:200", "set=-1", "65535", "queued"},
-    {"DelimitedType3SeveralValues","delimited", "s3:3:20:2", "s3=5,-7", "[5,65529]", "queued"},
-    {"DelimitedType4SeveralValues","delimited", "lv:4:10:3", "lv=1,-2,3", "[1,65534,3]", "queued"},
+    {"DelimitedType3Largest",      "delimited", "set:3:200", "set=0xFFFF", "65535", "queued"},
+    {"DelimitedType3SeveralValues","delimited", "s3:3:20:2", "s3=5,65529", "[5,65529]", "queued"},
+    {"DelimitedType4SeveralValues","delimited", "lv:4:10:3", "lv=1,65534,3", "[1,65534,3]", "queued"},
     {"DelimitedType5",             "delimited", "t5:5:9", "t5=300", "300", "queued"},
     {"DelimitedType6",             "delimited", "sp:6:500", "sp=-123456789", "-123456789", "queued"},
     {"DelimitedType7SeveralValues","delimited", "p:7:9:2", "p=5,-6", "[5,-6]", "queued"},
-    {"DelimitedType0HasNoFrame",   "delimited", "f:0:5", "f=1", "0", "no-frame"},
-    {"DelimitedType8HasNoFrame",   "delimited", "l:8:3", "l=5", "0", "no-frame"},
-    {"LengthPrefixedType0",        "length-prefixed", "f:0:5", "f=1", "1", "queued"},
+    {"LengthPrefixedType0",        "length-prefixed", "f:0:105", "f=1", "1", "queued"},
     {"LengthPrefixedSeveralBits",  "length-prefixed", "b:1:101:3", "b=1,0,1", "[1,0,1]", "queued"},
     {"LengthPrefixedType3Keeps24", "length-prefixed", "set:3:200", "set=-70000", "-70000", "queued"},
     {"LengthPrefixedType3SignBit", "length-prefixed", "set:3:200", "set=0x800000", "-8388608", "queued"},

@@ -129,6 +129,7 @@ TEST_P(FaultSoak, EveryVariableFinishesOnceAsItsFaultsCallFor)
     double readWell = 0;
     double readGivenUp = 0;
     double droppedWrites = 0;
+    double droppedOnceReads = 0;
     for (const QJsonObject &event : result.events()) {
         const QString kind = event.value(QLatin1String("event")).toString();
         if (kind == QLatin1String("written"))
@@ -137,13 +138,17 @@ TEST_P(FaultSoak, EveryVariableFinishesOnceAsItsFaultsCallFor)
             ++(event.value(QLatin1String("finished")).toString() == QLatin1String("well")
                    ? readWell
                    : readGivenUp);
-        else if (kind == QLatin1String("dropped"))
+        else if (kind == QLatin1String("dropped")) {
             droppedWrites += figure(event, "writes");
+            droppedOnceReads += figure(event, "onceReads");
+        }
     }
     EXPECT_EQ(written, figure(soak, "outcome write 1"));
     EXPECT_EQ(readWell, figure(soak, "callbacksWell"));
-    EXPECT_EQ(readGivenUp, figure(soak, "callbacksGivenUp"));
+    // Status 2 for a once-read given up itself, or for one a purge took.
+    EXPECT_EQ(readGivenUp + droppedOnceReads, figure(soak, "callbacksGivenUp"));
     EXPECT_EQ(droppedWrites, figure(soak, "purgedWrites"));
+    EXPECT_EQ(droppedOnceReads, figure(soak, "purgedOnceReads"));
     EXPECT_EQ(result.eventsOf("given-up").size(), figure(summary, "givenUpTotal"));
     // Writes and once-reads kept flowing to the end of the run.
     EXPECT_GE(figure(soak, "lastWorkFinishedAt"), kExchanges * 0.9);
