@@ -87,17 +87,8 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
 {
     if (!link_.isOpen() && !reopenLink())
         return false;
-    const QByteArray late = link_.takeStaleInput();
-    if (!late.isEmpty()) {
-        summary_.staleBytesDropped += static_cast<std::uint64_t>(late.size());
-        if (trace_ != nullptr)
-            trace_->lateBytesDropped(late);
-    }
-    if (!link_.isOpen()) {
-        linkLost(QStringLiteral("closed by the other side"));
-        if (!reopenLink())
-            return false;
-    }
+    if (!dropStrayInput())
+        return false;
 
     // The request stays valid until DataCom; what is needed after it is copied now.
     const int expected = request.expectedReplyLength;
@@ -111,18 +102,7 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
         observer->sending(request);
     if (link_.send(request.frame, error)) {
         ++summary_.framesSent;
-        ReadOutcome outcome = receive(expected, reply, error);
-        // A link that skips the check before a send finds a closure from between the
-        // exchanges only now: as when it is found before the send, the loss is reported,
-        // the link opened again and the frame sent (counted once) on the new one.
-        if (outcome == ReadOutcome::Lost && link_.lostBeforeSend()) {
-            linkLost(error);
-            if (!reopenLink())
-                return false;
-            error.clear();
-            outcome = link_.send(request.frame, error) ? receive(expected, reply, error)
-                                                       : ReadOutcome::Lost;
-        }
+        const ReadOutcome outcome = receive(expected, reply, error);
         if (outcome == ReadOutcome::Interrupted)
             return false;
         if (outcome == ReadOutcome::Lost)
@@ -132,6 +112,11 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
     }
     if (expected < 0 ? reply.isEmpty() : reply.size() != expected)
         link_.replyIncomplete();
+    // A reply that did not come in time (nothing, or too few bytes) may still come: the drain
+    // before the next send listens for it. A link opened again has nothing of the old one's.
+    const bool late = expected < 0 ? reply.isEmpty() : reply.size() < expected;
+    listenUntil_ =
+        late && link_.isOpen() ? Clock::now() + milliseconds(loop_.timeoutMs) : Clock::time_point();
 
     ++summary_.exchanges;
     const VarInfo *result = api_.DataCom(reply, reply.size());
@@ -142,6 +127,30 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
     countResult(*result);
     if (loop_.exchanges && summary_.exchanges >= *loop_.exchanges)
         stopping_ = true;
+    return true;
+}
+
+// Before each send: the input that came since the last reply is dropped and counted, and
+// after a reply that did not come in time so is whatever comes until one timeout after it.
+// A controller that was only slow answers in that window; sent at once, the next frame would
+// take the late reply for its own, and every reply after it would be taken for the one before.
+bool ExchangeLoop::dropStrayInput()
+{
+    QByteArray dropped;
+    QString error;
+    const ReadOutcome outcome = link_.dropStrayInput(dropped, listenUntil_, error);
+    listenUntil_ = Clock::time_point();
+    if (!dropped.isEmpty()) {
+        summary_.staleBytesDropped += static_cast<std::uint64_t>(dropped.size());
+        if (trace_ != nullptr)
+            trace_->lateBytesDropped(dropped);
+    }
+    if (outcome == ReadOutcome::Interrupted)
+        return false;
+    if (outcome == ReadOutcome::Lost) {
+        linkLost(error);
+        return reopenLink();
+    }
     return true;
 }
 

@@ -4,9 +4,12 @@
 // The host's exchange loop, on one thread:
 //
 //     request = ComCommunication()          null: nothing to send; wait the gap, ask again
-//     drop late input                       a reply that came after its time is not the next
+//     drop and count stray input            what came since the last reply; after a late
+//                                           reply, what comes within one timeout more
 //     send request->frame
-//     read until expectedReplyLength bytes  or until the timeout; one read a wakeup
+//     read until expectedReplyLength bytes  or until the timeout; one read a wakeup, into a
+//                                           buffer with room, so surplus bytes that came
+//                                           with the reply make it a wrong length
 //     result = DataCom(reply, bytes read)   0 bytes when nothing came
 //     count result->spare, report, wait the gap
 //
@@ -54,6 +57,7 @@ public:
 
 private:
     bool exchange(const RequestFrame &request); // false when interrupted
+    bool dropStrayInput();                      // false when interrupted
     ReadOutcome receive(int expectedLength, QByteArray &reply, QString &error);
     void countResult(const VarInfo &result);
     void handleOnceReadReports();
@@ -85,6 +89,7 @@ private:
     std::size_t tagsFinished_ = 0;
     QSet<QString> otherNamesFinished_;
     QByteArray reply_;
+    Clock::time_point listenUntil_; // after a late reply: the end of the listening for it
     bool failureInCycle_ = false;
     bool stopping_ = false;
 };

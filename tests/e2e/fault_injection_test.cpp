@@ -102,8 +102,7 @@ void expectLateRepliesDropped(const HostResult &late)
 }
 
 // A reply that comes after the timeout is dropped before the next frame, never taken for
-// the reply to it: from the built-in controller, and over TCP, where the socket is drained
-// only after an exchange that did not end cleanly.
+// the reply to it: from the built-in controller, and over TCP.
 TEST(LateReplies, AreDroppedNotTakenForTheNextReply)
 {
     const std::vector<std::string> run = {"--timeout", "40",    "--gap", "60",     "--retries",

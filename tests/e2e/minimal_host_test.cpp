@@ -5,22 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <map>
+#include <memory>
 #include <sstream>
-#include <thread>
-
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "host_program.h"
-#include "sim/delimited_frames.h"
+#include "scripted_controller.h"
 
 namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-using Clock = std::chrono::steady_clock;
 
 const std::string kDriver = JETTER_DRIVER_PATH;
 
@@ -78,104 +71,27 @@ Summary summaryOf(const std::string &out)
     return s;
 }
 
-// A socket listening on loopback, on a port the system picks. Connections complete in the
-// kernel whether or not they are accepted.
-class Listener {
-public:
-    Listener()
-    {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (bind(fd_, reinterpret_cast<sockaddr *>(&address), size) != 0 || listen(fd_, 4) != 0 ||
-            getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &size) != 0)
-            ADD_FAILURE() << "cannot listen on loopback";
-        address_ = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-    }
-    ~Listener() { close(fd_); }
-    Listener(const Listener &) = delete;
-    Listener &operator=(const Listener &) = delete;
+// The third read of speed (data type 6 at 500) is answered 375 ms late: after the host's
+// 250 ms timeout, and before the host, which listens one timeout more after a timeout, sends
+// its retry.
+constexpr milliseconds kLate{375};
 
-    const std::string &address() const { return address_; }
-
-    // The next connection, or -1 when none came in time.
-    int accept(milliseconds timeout) const
-    {
-        pollfd ready = {fd_, POLLIN, 0};
-        return poll(&ready, 1, static_cast<int>(timeout.count())) > 0
-                   ? ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)
-                   : -1;
-    }
-
-private:
-    int fd_ = -1;
-    std::string address_;
-};
-
-// A controller whose registers hold fixed values, answering in order with the simulated
-// controller's delimited frame parser and reply builder. The third read of speed it answers
-// 375 ms late: after the host's 250 ms timeout, and before the host, which listens one timeout
-// more after a timeout, sends its retry.
-class LatePeer {
-public:
-    static constexpr milliseconds kLate{375};
-
-    const std::string &address() const { return listener_.address(); }
-    int requests() const { return requests_; }
-    std::int32_t value(int space, std::uint32_t address) const
-    {
-        return registers_.at({space, address});
-    }
-
-    // Serves one connection until the host closes it, for at most `timeout`.
-    void serve(milliseconds timeout)
-    {
-        const Clock::time_point deadline = Clock::now() + timeout;
-        const int connection = listener_.accept(timeout);
-        ASSERT_GE(connection, 0) << "the host did not connect";
-        std::vector<std::uint8_t> input;
-        int speedReads = 0;
-        while (Clock::now() < deadline) {
-            pollfd ready = {connection, POLLIN, 0};
-            if (poll(&ready, 1, 100) <= 0)
-                continue;
-            std::uint8_t chunk[256];
-            const ssize_t got = recv(connection, chunk, sizeof chunk, 0);
-            if (got <= 0)
-                break;
-            input.insert(input.end(), chunk, chunk + got);
-            SimRequest request;
-            SimCut cut;
-            while ((cut = cutDelimitedFrame(input.data(), input.size(), request)).result ==
-                   SimCutResult::Request) {
-                input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(cut.length));
-                ++requests_;
-                const std::pair<int, std::uint32_t> key{request.space, request.address};
-                if (request.isWrite)
-                    registers_[key] = request.values.front();
-                else if (key == kSpeed && ++speedReads == 3)
-                    std::this_thread::sleep_for(kLate);
-                const std::vector<std::uint8_t> reply =
-                    buildDelimitedReply(request, {registers_[key]});
-                static_cast<void>(send(connection, reply.data(), reply.size(), MSG_NOSIGNAL));
-            }
-            EXPECT_NE(cut.result, SimCutResult::Malformed) << "a malformed request";
-        }
-        close(connection);
-    }
-
-private:
-    static constexpr std::pair<int, std::uint32_t> kSpeed{SimSpace7E7F, 500};
-
-    Listener listener_;
-    // Speed is 1234 once the host has written it; its neighbours are read with replies of
-    // the same length, so a reply taken for another's would pass as good.
-    std::map<std::pair<int, std::uint32_t>, std::int32_t> registers_ = {
-        {kSpeed, 77}, {{SimSpace7E7F, 501}, -70000}, {{SimSpace7E7F, 502}, 5}};
-    int requests_ = 0;
-};
+ScriptedController latePeer()
+{
+    // Speed is 1234 once the host has written it; its neighbours are read with replies of the
+    // same length, so a reply taken for another's would pass as good.
+    const ScriptedController::Registers registers = {
+        {{SimSpace7E7F, 500}, 77}, {{SimSpace7E7F, 501}, -70000}, {{SimSpace7E7F, 502}, 5}};
+    auto speedReads = std::make_shared<int>(0);
+    return ScriptedController(ScriptedController::Transport::Tcp, registers,
+                              [speedReads](const SimRequest &request, int) {
+                                  ReplyPlan plan;
+                                  if (!request.isWrite && request.space == SimSpace7E7F &&
+                                      request.address == 500 && ++*speedReads == 3)
+                                      plan.delay = kLate;
+                                  return plan;
+                              });
+}
 
 TEST(MinimalHost, PollsJetterSimAndReadsItsWriteBack)
 {
@@ -199,10 +115,10 @@ TEST(MinimalHost, PollsJetterSimAndReadsItsWriteBack)
 TEST(MinimalHost, AReplyAfterTheTimeoutIsDroppedNotTakenForAnother)
 {
     const TemporaryFile tags("speed 6 500\nnext 6 501\nlast 6 502\n");
-    LatePeer peer;
+    ScriptedController peer = latePeer();
     ChildProcess host(JETTER_MINIMAL_HOST_PATH, {kDriver, peer.address(), tags.path(), "5"});
-    peer.serve(seconds(20));
-    const HostResult result = finish(host, seconds(10));
+    const HostResult result = finish(host, seconds(20));
+    peer.stop();
 
     EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
     EXPECT_EQ(peer.value(SimSpace7E7F, 500), 1234);
