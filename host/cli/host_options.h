@@ -25,9 +25,11 @@ struct HostOptions {
     QStringList onceReads;
     std::optional<int> cycles;              // none: until interrupted
     std::optional<std::uint64_t> exchanges; // stop after this many exchanges
-    int repeatWorkEvery = 0; // cycles between batches of the writes and once-reads; 0: once
-    int timeoutMs = 250;
-    int gapMs = 10;
+    int repeatWorkEvery = 0;         // cycles between batches of the writes and once-reads; 0: once
+    std::optional<double> timeoutMs; // none: the link's default (cli/reply_timeout.h)
+    double gapMs = 0;
+    double intervalMs = 0;        // from the start of a cycle to the start of the next
+    double reconnectMaxMs = 5000; // the longest pause before opening a lost link again
     bool trace = false;
     QString traceFile; // empty: standard error
     bool json = false;

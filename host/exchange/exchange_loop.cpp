@@ -38,6 +38,13 @@ VariableLabel labelOf(const VarInfo &var)
     return {role, var.name, var.dataType, var.address, count, var.station};
 }
 
+// "12.5 ms": the figure as it was given, without trailing zeros.
+QString millisecondsText(Clock::duration duration)
+{
+    return QStringLiteral("%1 ms").arg(std::chrono::duration<double, std::milli>(duration).count(),
+                                       0, 'g', 12);
+}
+
 VariableLabel labelOf(const OnceRead &read)
 {
     return {VariableRole::OnceRead, read.target.label, read.target.dataType,
@@ -63,18 +70,23 @@ ExchangeSummary ExchangeLoop::run()
 {
     const Clock::time_point start = Clock::now();
     cycleBeganIdle_ = work_.empty();
+    if (trace_ != nullptr)
+        trace_->note(
+            QStringLiteral("reply timeout %1, gap %2, interval %3, reopening pause up to %4")
+                .arg(millisecondsText(loop_.timeout), millisecondsText(loop_.gap),
+                     millisecondsText(loop_.interval), millisecondsText(loop_.reconnectMax)));
     while (!stopping_ && !interruptRequested()) {
         const RequestFrame *request = api_.ComCommunication();
         if (request == nullptr) {
             checkCycleEnd();
-            const milliseconds idle = std::max(milliseconds(loop_.gapMs), kIdleWait);
+            const Clock::duration idle = std::max<Clock::duration>(loop_.gap, kIdleWait);
             if (stopping_ || nothingLeft() || !sleepUntil(Clock::now() + idle))
                 break;
             continue;
         }
         if (!exchange(*request) || stopping_ || nothingLeft())
             break;
-        if (loop_.gapMs > 0 && !sleepUntil(Clock::now() + milliseconds(loop_.gapMs)))
+        if (loop_.gap > Clock::duration::zero() && !sleepUntil(Clock::now() + loop_.gap))
             break;
     }
     summary_.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -115,8 +127,7 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
     // A reply that did not come in time (nothing, or too few bytes) may still come: the drain
     // before the next send listens for it. A link opened again has nothing of the old one's.
     const bool late = expected < 0 ? reply.isEmpty() : reply.size() < expected;
-    listenUntil_ =
-        late && link_.isOpen() ? Clock::now() + milliseconds(loop_.timeoutMs) : Clock::time_point();
+    listenUntil_ = late && link_.isOpen() ? Clock::now() + loop_.timeout : Clock::time_point();
 
     ++summary_.exchanges;
     const VarInfo *result = api_.DataCom(reply, reply.size());
@@ -156,7 +167,7 @@ bool ExchangeLoop::dropStrayInput()
 
 ReadOutcome ExchangeLoop::receive(int expectedLength, QByteArray &reply, QString &error)
 {
-    Clock::time_point deadline = Clock::now() + milliseconds(loop_.timeoutMs);
+    Clock::time_point deadline = Clock::now() + loop_.timeout;
     while (expectedLength < 0 || reply.size() < expectedLength) {
         const ReadOutcome outcome = link_.readSome(reply, deadline, error);
         if (outcome != ReadOutcome::Data)
