@@ -56,8 +56,9 @@ ExchangeLoop::ExchangeLoop(const DriverApi &api, ComInfo &settings, Link &link,
                            const std::vector<HostTag> &tags, PendingWork &work, HostReport &report,
                            FrameTrace *trace, const LoopSettings &loop)
     : api_(api), settings_(settings), link_(link), tags_(tags), work_(work), report_(report),
-      trace_(trace), loop_(loop)
+      trace_(trace), loop_(loop), pacer_(loop.interval)
 {
+    loop_.observers.push_back(&pacer_);
     for (const HostTag &tag : tags_) {
         if (!tagIndex_.contains(tag.name))
             tagIndex_.insert(tag.name, tagIndex_.size());
@@ -69,6 +70,7 @@ ExchangeLoop::ExchangeLoop(const DriverApi &api, ComInfo &settings, Link &link,
 ExchangeSummary ExchangeLoop::run()
 {
     const Clock::time_point start = Clock::now();
+    pacer_.start();
     cycleBeganIdle_ = work_.empty();
     if (trace_ != nullptr)
         trace_->note(
@@ -76,6 +78,8 @@ ExchangeSummary ExchangeLoop::run()
                 .arg(millisecondsText(loop_.timeout), millisecondsText(loop_.gap),
                      millisecondsText(loop_.interval), millisecondsText(loop_.reconnectMax)));
     while (!stopping_ && !interruptRequested()) {
+        if (!pacer_.waitForCycleStart())
+            break;
         const RequestFrame *request = api_.ComCommunication();
         if (request == nullptr) {
             checkCycleEnd();

@@ -32,6 +32,7 @@
 #include "driverapi/driver_library.h"
 #include "driverapi/host_tag.h"
 #include "driverapi/pending_work.h"
+#include "exchange/cycle_pacer.h"
 #include "exchange/exchange_observer.h"
 #include "exchange/exchange_summary.h"
 #include "links/link.h"
@@ -82,6 +83,7 @@ private:
     HostReport &report_;
     FrameTrace *trace_;
     LoopSettings loop_;
+    CyclePacer pacer_; // among the observers, so that it hears of every cycle end
     ExchangeSummary summary_;
     bool cycleBeganIdle_ = false;
     // The distinct names of the variables finished since the cycle's end: the tags' names
