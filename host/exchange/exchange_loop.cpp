@@ -18,10 +18,6 @@ constexpr milliseconds kIdleWait(10);
 // this long after its last bytes.
 constexpr milliseconds kQuietAfterReply(20);
 
-// Pauses before opening a lost link again: 100 ms, doubled after each failure, at most 5 s.
-constexpr milliseconds kFirstReopenPause(100);
-constexpr milliseconds kLongestReopenPause(5000);
-
 // Room kept in the reply buffer: more than any reply the driver expects.
 constexpr int kReplyRoom = 4096;
 
@@ -56,7 +52,7 @@ ExchangeLoop::ExchangeLoop(const DriverApi &api, ComInfo &settings, Link &link,
                            const std::vector<HostTag> &tags, PendingWork &work, HostReport &report,
                            FrameTrace *trace, const LoopSettings &loop)
     : api_(api), settings_(settings), link_(link), tags_(tags), work_(work), report_(report),
-      trace_(trace), loop_(loop), pacer_(loop.interval)
+      trace_(trace), loop_(loop), pacer_(loop.interval), backoff_(loop.reconnectMax)
 {
     loop_.observers.push_back(&pacer_);
     for (const HostTag &tag : tags_) {
@@ -74,7 +70,7 @@ ExchangeSummary ExchangeLoop::run()
     cycleBeganIdle_ = work_.empty();
     if (trace_ != nullptr)
         trace_->note(
-            QStringLiteral("reply timeout %1, gap %2, interval %3, reopening pause up to %4")
+            QStringLiteral("reply timeout %1, gap %2, interval %3, reconnect pause up to %4")
                 .arg(millisecondsText(loop_.timeout), millisecondsText(loop_.gap),
                      millisecondsText(loop_.interval), millisecondsText(loop_.reconnectMax)));
     while (!stopping_ && !interruptRequested()) {
@@ -139,6 +135,8 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
         trace_->replied(reply, expected, result->spare);
     for (ExchangeObserver *observer : loop_.observers)
         observer->answered(reply, *result);
+    if (resultKind(result->spare) == ResultKind::Good)
+        backoff_.reset();
     countResult(*result);
     if (loop_.exchanges && summary_.exchanges >= *loop_.exchanges)
         stopping_ = true;
@@ -326,16 +324,15 @@ void ExchangeLoop::linkLost(const QString &error)
 
 bool ExchangeLoop::reopenLink()
 {
-    milliseconds pause = kFirstReopenPause;
     for (;;) {
+        if (!sleepUntil(Clock::now() + backoff_.next()))
+            return false;
         QString error;
         if (link_.open(error)) {
             linkEvent(QStringLiteral("%1: open again").arg(link_.description()));
             return true;
         }
-        linkEvent(QStringLiteral("%1; next try in %2 ms").arg(error).arg(pause.count()));
-        if (!sleepUntil(Clock::now() + pause))
-            return false;
-        pause = std::min(pause * 2, kLongestReopenPause);
+        linkEvent(
+            QStringLiteral("%1; next try in %2").arg(error, millisecondsText(backoff_.upcoming())));
     }
 }

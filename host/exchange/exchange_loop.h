@@ -19,7 +19,8 @@
 // restarts the driver's count, so against a controller that keeps failing cycleDone would
 // never come: after a failure the loop also ends the cycle itself once every tag has been
 // finished, read or given up, since the last end. A lost link is
-// reported and opened again with a growing pause; SIGINT or SIGTERM ends the loop.
+// reported and opened again after a pause that grows until a good reply; SIGINT or SIGTERM
+// ends the loop.
 
 #include <QByteArray>
 #include <QHash>
@@ -35,6 +36,7 @@
 #include "exchange/cycle_pacer.h"
 #include "exchange/exchange_observer.h"
 #include "exchange/exchange_summary.h"
+#include "exchange/reconnect_backoff.h"
 #include "links/link.h"
 #include "report/frame_trace.h"
 #include "report/host_report.h"
@@ -84,6 +86,7 @@ private:
     FrameTrace *trace_;
     LoopSettings loop_;
     CyclePacer pacer_; // among the observers, so that it hears of every cycle end
+    ReconnectBackoff backoff_;
     ExchangeSummary summary_;
     bool cycleBeganIdle_ = false;
     // The distinct names of the variables finished since the cycle's end: the tags' names
