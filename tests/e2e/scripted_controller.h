@@ -41,6 +41,9 @@ private:
     std::string address_;
 };
 
+// A client connection to "127.0.0.1:PORT", or -1.
+int connectToLoopback(const std::string &address);
+
 // How one reply goes out.
 struct ReplyPlan {
     std::chrono::milliseconds delay{0}; // before its first byte
