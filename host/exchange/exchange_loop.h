@@ -42,13 +42,15 @@
 #include "report/host_report.h"
 
 struct LoopSettings {
-    std::optional<int> cycles;                                // none: until interrupted
-    Clock::duration timeout = std::chrono::milliseconds(250); // for each reply
-    Clock::duration gap{0};                                   // a pause after each exchange
-    Clock::duration interval{0}; // from the start of a cycle to the start of the next
-    Clock::duration reconnectMax = std::chrono::seconds(5); // the longest reopening pause
-    std::optional<std::uint64_t> exchanges;                 // stop after this many DataCom calls
-    std::vector<ExchangeObserver *> observers;              // not owned
+    std::optional<int> cycles; // none: until interrupted
+    // The wait for each reply, a pause after each exchange, the period from the start of a
+    // cycle to the start of the next (0: back to back), the longest pause before a reopening.
+    Clock::duration timeout = std::chrono::milliseconds(250);
+    Clock::duration gap{0};
+    Clock::duration interval{0};
+    Clock::duration reconnectMax = std::chrono::seconds(5);
+    std::optional<std::uint64_t> exchanges;    // stop after this many DataCom calls
+    std::vector<ExchangeObserver *> observers; // not owned
     bool reportCycles = true; // false: cycles are counted, their values not read or shown
 };
 
