@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
+#include <map>
 #include <sstream>
+#include <thread>
 
 #include "host_program.h"
-#include "scripted_controller.h"
+#include "loopback_peer.h"
+#include "sim/delimited_frames.h"
 
 namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using Clock = std::chrono::steady_clock;
 
 const std::string kDriver = JETTER_DRIVER_PATH;
 
@@ -71,27 +74,46 @@ Summary summaryOf(const std::string &out)
     return s;
 }
 
-// The third read of speed (data type 6 at 500) is answered 375 ms late: after the host's
-// 250 ms timeout, and before the host, which listens one timeout more after a timeout, sends
-// its retry.
-constexpr milliseconds kLate{375};
+// A controller whose registers hold fixed values, answering in order with the simulated
+// controller's delimited frame parser and reply builder. The third read of speed it answers
+// 375 ms late: after the host's 250 ms timeout, and before the host, which listens one timeout
+// more after a timeout, sends its retry.
+class LatePeer {
+public:
+    static constexpr milliseconds kLate{375};
 
-ScriptedController latePeer()
-{
-    // Speed is 1234 once the host has written it; its neighbours are read with replies of the
-    // same length, so a reply taken for another's would pass as good.
-    const ScriptedController::Registers registers = {
-        {{SimSpace7E7F, 500}, 77}, {{SimSpace7E7F, 501}, -70000}, {{SimSpace7E7F, 502}, 5}};
-    auto speedReads = std::make_shared<int>(0);
-    return ScriptedController(ScriptedController::Transport::Tcp, registers,
-                              [speedReads](const SimRequest &request, int) {
-                                  ReplyPlan plan;
-                                  if (!request.isWrite && request.space == SimSpace7E7F &&
-                                      request.address == 500 && ++*speedReads == 3)
-                                      plan.delay = kLate;
-                                  return plan;
-                              });
-}
+    const std::string &address() const { return listener_.address(); }
+    int requests() const { return requests_; }
+    std::int32_t value(int space, std::uint32_t address) const
+    {
+        return registers_.at({space, address});
+    }
+
+    // Serves one connection until the host closes it, for at most `timeout`.
+    void serve(milliseconds timeout)
+    {
+        int speedReads = 0;
+        requests_ = serveDelimited(listener_, timeout, [&](const SimRequest &request) {
+            const std::pair<int, std::uint32_t> key{request.space, request.address};
+            if (request.isWrite)
+                registers_[key] = request.values.front();
+            else if (key == kSpeed && ++speedReads == 3)
+                std::this_thread::sleep_for(kLate);
+            return std::optional<std::vector<std::uint8_t>>(
+                buildDelimitedReply(request, {registers_[key]}));
+        });
+    }
+
+private:
+    static constexpr std::pair<int, std::uint32_t> kSpeed{SimSpace7E7F, 500};
+
+    Listener listener_;
+    // Speed is 1234 once the host has written it; its neighbours are read with replies of
+    // the same length, so a reply taken for another's would pass as good.
+    std::map<std::pair<int, std::uint32_t>, std::int32_t> registers_ = {
+        {kSpeed, 77}, {{SimSpace7E7F, 501}, -70000}, {{SimSpace7E7F, 502}, 5}};
+    int requests_ = 0;
+};
 
 TEST(MinimalHost, PollsJetterSimAndReadsItsWriteBack)
 {
@@ -115,10 +137,10 @@ TEST(MinimalHost, PollsJetterSimAndReadsItsWriteBack)
 TEST(MinimalHost, AReplyAfterTheTimeoutIsDroppedNotTakenForAnother)
 {
     const TemporaryFile tags("speed 6 500\nnext 6 501\nlast 6 502\n");
-    ScriptedController peer = latePeer();
+    LatePeer peer;
     ChildProcess host(JETTER_MINIMAL_HOST_PATH, {kDriver, peer.address(), tags.path(), "5"});
-    const HostResult result = finish(host, seconds(20));
-    peer.stop();
+    peer.serve(seconds(20));
+    const HostResult result = finish(host, seconds(10));
 
     EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
     EXPECT_EQ(peer.value(SimSpace7E7F, 500), 1234);

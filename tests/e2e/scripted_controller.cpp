@@ -39,32 +39,6 @@ bool writeAll(int fd, const std::uint8_t *bytes, std::size_t size)
 }
 } // namespace
 
-Listener::Listener()
-{
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (bind(fd_, reinterpret_cast<sockaddr *>(&address), size) != 0 || listen(fd_, 4) != 0 ||
-        getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &size) != 0)
-        ADD_FAILURE() << "cannot listen on loopback";
-    address_ = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-}
-
-Listener::~Listener()
-{
-    close(fd_);
-}
-
-int Listener::accept(milliseconds timeout) const
-{
-    pollfd ready = {fd_, POLLIN, 0};
-    return poll(&ready, 1, static_cast<int>(timeout.count())) > 0
-               ? ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)
-               : -1;
-}
-
 int connectToLoopback(const std::string &address)
 {
     const std::size_t colon = address.rfind(':');

@@ -1,12 +1,11 @@
 #ifndef JETTER_TESTS_E2E_SCRIPTED_CONTROLLER_H
 #define JETTER_TESTS_E2E_SCRIPTED_CONTROLLER_H
 
-// Controllers written in the tests, for hosts that run as child processes: a loopback
-// listener, and a controller on loopback TCP or on a pseudo-terminal whose registers hold
-// fixed values. It answers delimited requests in order with the simulated controller's frame
-// parser and reply builder, and the test decides how each reply goes out: late, a byte at a
-// time, with bytes too many, or not at all. It serves on a thread of its own; every wait is
-// bounded.
+// A controller written in the tests, for hosts that run as child processes, on loopback TCP
+// or on a pseudo-terminal, whose registers hold fixed values. It answers delimited requests
+// in order with the simulated controller's frame parser and reply builder, and the test
+// decides how each reply goes out: late, a byte at a time, with bytes too many, or not at
+// all. It serves on a thread of its own; every wait is bounded.
 
 #include <atomic>
 #include <chrono>
@@ -20,26 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "loopback_peer.h"
 #include "sim/sim_request.h"
-
-// A socket listening on loopback, on a port the system picks. Connections complete in the
-// kernel whether or not they are accepted.
-class Listener {
-public:
-    Listener();
-    ~Listener();
-    Listener(const Listener &) = delete;
-    Listener &operator=(const Listener &) = delete;
-
-    const std::string &address() const { return address_; } // "127.0.0.1:PORT"
-
-    // The next connection, or -1 when none came in time.
-    int accept(std::chrono::milliseconds timeout) const;
-
-private:
-    int fd_ = -1;
-    std::string address_;
-};
 
 // A client connection to "127.0.0.1:PORT", or -1.
 int connectToLoopback(const std::string &address);
