@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <poll.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -35,15 +33,6 @@ std::optional<LinkEnd> sendReplies(int fd, const std::vector<SimReply> &replies,
     }
     return std::nullopt;
 }
-// A socket waits for its next request in a blocking read with a receive timeout instead of
-// a poll before every read: one system call fewer a request. The stop handler, installed
-// without SA_RESTART, interrupts the read; a stop that comes just before it is seen when
-// the timeout ends the read.
-bool setReceiveTimeout(int fd, int ms)
-{
-    const timeval timeout = {ms / 1000, (ms % 1000) * 1000};
-    return setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0;
-}
 } // namespace
 
 bool waitUnlessStopped(int ms, const SimStopSignal &stop)
@@ -58,34 +47,29 @@ bool waitUnlessStopped(int ms, const SimStopSignal &stop)
     return ready == 0;
 }
 
-LinkEnd serveLink(int fd, SimController &controller, const SimStopSignal &stop)
+LinkEnd serveLink(int fd, SimController &controller, const SimStopSignal &stop, int listener)
 {
-    const bool timedReads = setReceiveTimeout(fd, kIdleResetMs);
     std::uint8_t buffer[4096];
     for (;;) {
-        if (!timedReads) {
-            pollfd waiting[2] = {{fd, POLLIN, 0}, {stop.fd(), POLLIN, 0}};
-            const int ready = poll(waiting, 2, kIdleResetMs);
-            if (stop.requested())
-                return LinkEnd::Stopped;
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready < 0)
-                return LinkEnd::Failed;
-            if (ready == 0) {
-                controller.resetInput();
-                continue;
-            }
-        } else if (stop.requested()) {
+        pollfd waiting[3] = {{fd, POLLIN, 0}, {stop.fd(), POLLIN, 0}, {listener, POLLIN, 0}};
+        const int ready = poll(waiting, listener >= 0 ? 3 : 2, kIdleResetMs);
+        if (stop.requested())
             return LinkEnd::Stopped;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return LinkEnd::Failed;
+        // A client that reconnects is served at once, even while an old connection of its
+        // stays half open and would hold the controller for good.
+        if (listener >= 0 && (waiting[2].revents & POLLIN) != 0)
+            return LinkEnd::Replaced;
+        if (ready == 0) {
+            controller.resetInput(); // nothing came for kIdleResetMs
+            continue;
         }
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (stop.requested())
             return LinkEnd::Stopped;
-        if (n < 0 && timedReads && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            controller.resetInput(); // nothing came for kIdleResetMs
-            continue;
-        }
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n == 0)

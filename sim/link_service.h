@@ -6,20 +6,23 @@
 //   host --bytes--> read --> controller.receive() --> wait delayMs --> write reply --> host
 //
 // Bytes that sit unfinished for kIdleResetMs are forgotten (a host that gave up on a frame
-// does not leave the next one waiting behind it).
+// does not leave the next one waiting behind it). A TCP link is served while no other client
+// waits on the listener: the newer one replaces it.
 
 #include "sim/simulated_controller.h"
 #include "sim/stop_signal.h"
 
 enum class LinkEnd {
     PeerLeft, // the peer closed the link or a write to it failed
+    Replaced, // another client waits on the listener
     Stopped,  // SIGINT or SIGTERM
     Failed,   // a read error
 };
 
 constexpr int kIdleResetMs = 1000;
 
-LinkEnd serveLink(int fd, SimController &controller, const SimStopSignal &stop);
+// `listener`: the listening socket whose next client replaces this link; -1 for none.
+LinkEnd serveLink(int fd, SimController &controller, const SimStopSignal &stop, int listener = -1);
 
 // Waits ms milliseconds; false when a stop was requested meanwhile.
 bool waitUnlessStopped(int ms, const SimStopSignal &stop);

@@ -47,14 +47,15 @@ int openListener(const std::string &host, std::uint16_t port, std::string &error
     return listener;
 }
 
-// "HOST:PORT" of the bound socket, numeric, IPv6 hosts in brackets.
-std::string boundAddress(int listener)
+// "HOST:PORT" of a socket's own end (getsockname) or its peer's (getpeername), numeric, IPv6
+// hosts in brackets.
+std::string addressOf(int socket, int (*end)(int, sockaddr *, socklen_t *))
 {
     sockaddr_storage address = {};
     socklen_t size = sizeof address;
     char host[NI_MAXHOST] = "?";
     char port[NI_MAXSERV] = "?";
-    if (getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size) == 0)
+    if (end(socket, reinterpret_cast<sockaddr *>(&address), &size) == 0)
         getnameinfo(reinterpret_cast<sockaddr *>(&address), size, host, sizeof host, port,
                     sizeof port, NI_NUMERICHOST | NI_NUMERICSERV);
     const std::string text = host;
@@ -89,7 +90,7 @@ int runTcpServer(const SimCommandLine &commandLine, SimController &controller,
         std::cerr << "jetter-sim: " << error << "\n";
         return kSimSetupError;
     }
-    std::cout << "listening " << boundAddress(listener) << std::endl;
+    std::cout << "listening " << addressOf(listener, getsockname) << std::endl;
 
     int status = kSimStopped;
     for (;;) {
@@ -104,7 +105,10 @@ int runTcpServer(const SimCommandLine &commandLine, SimController &controller,
         // Replies are small and awaited: send each at once.
         const int on = 1;
         setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        const LinkEnd end = serveLink(client, controller, stop);
+        const LinkEnd end = serveLink(client, controller, stop, listener);
+        if (end == LinkEnd::Replaced)
+            std::cerr << "jetter-sim: a new client replaces " << addressOf(client, getpeername)
+                      << ", whose connection is closed" << std::endl;
         close(client);
         controller.resetInput();
         if (end == LinkEnd::Stopped)

@@ -3,7 +3,9 @@
 
 // jetter-sim on TCP: listens on commandLine's address, prints "listening HOST:PORT" as the
 // first line of standard output (with the port the system picked for port 0), and serves one
-// client at a time; the next is accepted after a disconnect. The registers outlive clients.
+// client at a time. A new client replaces the one served: that connection is closed and the
+// replacement logged on standard error, so a host that reconnects is not locked out by its
+// old connection left half open. The registers outlive clients.
 
 #include "sim/command_line.h"
 #include "sim/simulated_controller.h"

@@ -54,6 +54,17 @@ Apply intInto(int &(*field)(HostOptions &), std::int64_t min, std::int64_t max)
     };
 }
 
+// Milliseconds, whole or a fraction such as 12.5.
+Apply millisecondsInto(double &(*field)(HostOptions &), double min)
+{
+    return [field, min](Parse &parse, const QString &value) {
+        const std::optional<double> ms = parseDecimalIn(value, min, kLongestWaitMs);
+        if (ms)
+            field(parse.out) = *ms;
+        return ms.has_value();
+    };
+}
+
 Apply percentInto(double &(*field)(HostOptions &))
 {
     return [field](Parse &parse, const QString &value) {
@@ -199,11 +210,23 @@ const OptionEntry kOptions[] = {
              p.out.exchanges = static_cast<std::uint64_t>(*n);
          return n.has_value();
      }},
-    {"--timeout", nullptr, "MS", Group::Run, "wait this long for each reply (default 250)",
-     "milliseconds from 1 to 600000",
-     intInto([](HostOptions &o) -> int & { return o.timeoutMs; }, 1, kLongestWaitMs)},
-    {"--gap", nullptr, "MS", Group::Run, "pause between frames (default 10)", "milliseconds from 0 to 600000",
-     intInto([](HostOptions &o) -> int & { return o.gapMs; }, 0, kLongestWaitMs)},
+    {"--timeout", nullptr, "MS", Group::Run, "wait this long for each reply, and as long again for a "
+        "late one after a timeout, e.g. 12.5 (default 250; on a serial line, when longer, the time "
+        "the longest request and reply take on the wire plus 100)", "milliseconds from 1 to 600000",
+     [](Parse &p, const QString &v) {
+         const std::optional<double> ms = parseDecimalIn(v, 1, kLongestWaitMs);
+         if (ms)
+             p.out.timeoutMs = *ms;
+         return ms.has_value();
+     }},
+    {"--gap", nullptr, "MS", Group::Run, "pause after each exchange (default 0: the wire variants "
+        "frame themselves, no silence is needed between frames); set it for an RS-485 line whose "
+        "controller needs a turnaround guard before the next request", "milliseconds from 0 to 600000",
+     millisecondsInto([](HostOptions &o) -> double & { return o.gapMs; }, 0)},
+    {"--interval", nullptr, "MS", Group::Run, "start a cycle every MS, from the start of one cycle to "
+        "the start of the next; one that takes longer is followed at once (default 0: back to back)",
+        "milliseconds from 0 to 600000",
+     millisecondsInto([](HostOptions &o) -> double & { return o.intervalMs; }, 0)},
 
     {"--trace", nullptr, nullptr, Group::Output, "hex dump of every frame and reply with its result code, "
         "to standard error", nullptr,
@@ -242,6 +265,10 @@ const OptionEntry kOptions[] = {
              p.out.serial.stopBits = static_cast<int>(*bits);
          return bits.has_value();
      }},
+    {"--reconnect-max", nullptr, "MS", Group::Link, "a lost link is opened again after a pause of 100 "
+        "ms, doubled with each attempt up to MS (default 5000), and back at 100 after a good reply",
+        "milliseconds from 0 to 600000",
+     millisecondsInto([](HostOptions &o) -> double & { return o.reconnectMaxMs; }, 0)},
 
     {"--live", nullptr, nullptr, Group::Simulator, "a counter (types 6-8 address 0) and a toggling bit "
         "(type 2 address 0) change by themselves", nullptr,

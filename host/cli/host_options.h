@@ -26,8 +26,13 @@ struct HostOptions {
     std::optional<int> cycles;              // none: until interrupted
     std::optional<std::uint64_t> exchanges; // stop after this many exchanges
     int repeatWorkEvery = 0; // cycles between batches of the writes and once-reads; 0: once
-    int timeoutMs = 250;
-    int gapMs = 10;
+    // Milliseconds. The timeout's default depends on the link (cli/reply_timeout.h); the
+    // interval runs from the start of a cycle to the start of the next; reconnectMaxMs is the
+    // longest pause before a lost link is opened again.
+    std::optional<double> timeoutMs;
+    double gapMs = 0;
+    double intervalMs = 0;
+    double reconnectMaxMs = 5000;
     bool trace = false;
     QString traceFile; // empty: standard error
     bool json = false;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli/reach_checks.h"
+#include "cli/reply_timeout.h"
 #include "cli/tag_definitions.h"
 #include "cli/target_text.h"
 #include "cli/write_text.h"
@@ -14,6 +15,13 @@
 #include "links/tcp_link.h"
 
 namespace {
+// Milliseconds as the options give them, to the clock's own unit.
+Clock::duration fromMilliseconds(double ms)
+{
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double, std::milli>(ms));
+}
+
 // A station after NAME@ only means something when every variable keeps its own.
 bool checkStation(const HostOptions &options, const VariableTarget &target, const QString &text,
                   QString &error)
@@ -132,6 +140,10 @@ std::optional<int> prepareRun(int argc, const char *const *argv, const ProgramTe
     QString error;
     if (!readWork(run.options, run.work, error))
         return setupError(program, error, true);
+    if (!run.options.timeoutMs)
+        run.options.timeoutMs =
+            defaultTimeoutMs(run.options, longestFrames(run.options.driver.framing, run.work.tags,
+                                                        run.work.writes, run.work.onceReads));
     installInterruptHandlers();
     if (!openResources(makeLink, run, error))
         return setupError(program, error, false);
@@ -143,8 +155,10 @@ SessionSettings sessionSettings(const HostOptions &options)
     SessionSettings settings;
     settings.driver = options.driver;
     settings.loop.cycles = options.cycles;
-    settings.loop.timeoutMs = options.timeoutMs;
-    settings.loop.gapMs = options.gapMs;
+    settings.loop.timeout = fromMilliseconds(options.timeoutMs.value_or(kDefaultTimeoutMs));
+    settings.loop.gap = fromMilliseconds(options.gapMs);
+    settings.loop.interval = fromMilliseconds(options.intervalMs);
+    settings.loop.reconnectMax = fromMilliseconds(options.reconnectMaxMs);
     settings.loop.reportCycles = !options.quiet;
     settings.loop.exchanges = options.exchanges;
     settings.repeatWorkEvery = options.repeatWorkEvery;

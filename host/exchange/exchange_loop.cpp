@@ -18,10 +18,6 @@ constexpr milliseconds kIdleWait(10);
 // this long after its last bytes.
 constexpr milliseconds kQuietAfterReply(20);
 
-// Pauses before opening a lost link again: 100 ms, doubled after each failure, at most 5 s.
-constexpr milliseconds kFirstReopenPause(100);
-constexpr milliseconds kLongestReopenPause(5000);
-
 // Room kept in the reply buffer: more than any reply the driver expects.
 constexpr int kReplyRoom = 4096;
 
@@ -36,6 +32,13 @@ VariableLabel labelOf(const VarInfo &var)
     // A write's count is in 16-bit halves for word types; its label names the start only.
     const std::int32_t count = role == VariableRole::Write ? 1 : var.count;
     return {role, var.name, var.dataType, var.address, count, var.station};
+}
+
+// "12.5 ms": the figure as it was given, without trailing zeros.
+QString millisecondsText(Clock::duration duration)
+{
+    return QStringLiteral("%1 ms").arg(std::chrono::duration<double, std::milli>(duration).count(),
+                                       0, 'g', 12);
 }
 
 VariableLabel labelOf(const OnceRead &read)
@@ -74,27 +77,34 @@ ExchangeLoop::ExchangeLoop(const DriverApi &api, ComInfo &settings, Link &link,
                            const std::vector<HostTag> &tags, PendingWork &work, HostReport &report,
                            FrameTrace *trace, const LoopSettings &loop)
     : api_(api), settings_(settings), link_(link), tags_(tags), work_(work), report_(report),
-      trace_(trace), loop_(loop), passes_(tags), tagFigures_(tags.size())
+      trace_(trace), loop_(loop), pacer_(loop.interval), backoff_(loop.reconnectMax), passes_(tags),
+      tagFigures_(tags.size())
 {
+    loop_.observers.push_back(&pacer_);
     reply_.reserve(kReplyRoom);
 }
 
 ExchangeSummary ExchangeLoop::run()
 {
     const Clock::time_point start = Clock::now();
+    if (trace_ != nullptr)
+        trace_->note(
+            QStringLiteral("reply timeout %1, gap %2, interval %3, reconnect pause up to %4")
+                .arg(millisecondsText(loop_.timeout), millisecondsText(loop_.gap),
+                     millisecondsText(loop_.interval), millisecondsText(loop_.reconnectMax)));
     while (!stopping_ && !interruptRequested()) {
-        if (cycleDue())
-            beginCycle();
+        if (cycleDue() && !beginCycle())
+            break;
         const RequestFrame *request = api_.ComCommunication();
         if (request == nullptr) {
-            const milliseconds idle = std::max(milliseconds(loop_.gapMs), kIdleWait);
+            const Clock::duration idle = std::max<Clock::duration>(loop_.gap, kIdleWait);
             if (stopping_ || nothingLeft() || !sleepUntil(Clock::now() + idle))
                 break;
             continue;
         }
         if (!exchange(*request) || stopping_ || nothingLeft())
             break;
-        if (loop_.gapMs > 0 && !sleepUntil(Clock::now() + milliseconds(loop_.gapMs)))
+        if (loop_.gap > Clock::duration::zero() && !sleepUntil(Clock::now() + loop_.gap))
             break;
     }
     summary_.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -111,17 +121,8 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
 {
     if (!link_.isOpen() && !reopenLink())
         return false;
-    const QByteArray late = link_.takeStaleInput();
-    if (!late.isEmpty()) {
-        summary_.staleBytesDropped += static_cast<std::uint64_t>(late.size());
-        if (trace_ != nullptr)
-            trace_->lateBytesDropped(late);
-    }
-    if (!link_.isOpen()) {
-        linkLost(QStringLiteral("closed by the other side"));
-        if (!reopenLink())
-            return false;
-    }
+    if (!dropStrayInput())
+        return false;
 
     // The request stays valid until DataCom; what is needed after it is copied now.
     const int expected = request.expectedReplyLength;
@@ -134,24 +135,12 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
         trace_->sent(request.frame, labelOf(request.var));
     for (ExchangeObserver *observer : loop_.observers)
         observer->sending(request);
-    Clock::time_point sentAt = Clock::now();
+    const Clock::time_point sentAt = Clock::now();
     if (link_.send(request.frame, error)) {
         ++summary_.framesSent;
         if (figures != nullptr)
             ++figures->frames;
-        ReadOutcome outcome = receive(expected, reply, error);
-        // A link that skips the check before a send finds a closure from between the
-        // exchanges only now: as when it is found before the send, the loss is reported,
-        // the link opened again and the frame sent (counted once) on the new one.
-        if (outcome == ReadOutcome::Lost && link_.lostBeforeSend()) {
-            linkLost(error);
-            if (!reopenLink())
-                return false;
-            error.clear();
-            sentAt = Clock::now();
-            outcome = link_.send(request.frame, error) ? receive(expected, reply, error)
-                                                       : ReadOutcome::Lost;
-        }
+        const ReadOutcome outcome = receive(expected, reply, error);
         if (outcome == ReadOutcome::Interrupted)
             return false;
         if (figures != nullptr)
@@ -163,6 +152,10 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
     }
     if (expected < 0 ? reply.isEmpty() : reply.size() != expected)
         link_.replyIncomplete();
+    // A reply that did not come in time (nothing, or too few bytes) may still come: the drain
+    // before the next send listens for it. A link opened again has nothing of the old one's.
+    const bool late = expected < 0 ? reply.isEmpty() : reply.size() < expected;
+    listenUntil_ = late && link_.isOpen() ? Clock::now() + loop_.timeout : Clock::time_point();
 
     ++summary_.exchanges;
     const VarInfo *result = api_.DataCom(reply, reply.size());
@@ -170,15 +163,41 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
         trace_->replied(reply, expected, result->spare);
     for (ExchangeObserver *observer : loop_.observers)
         observer->answered(reply, *result);
+    if (resultKind(result->spare) == ResultKind::Good)
+        backoff_.reset();
     countResult(*result, figures);
     if (loop_.exchanges && summary_.exchanges >= *loop_.exchanges)
         stopping_ = true;
     return true;
 }
 
+// Before each send: the input that came since the last reply is dropped and counted, and
+// after a reply that did not come in time so is whatever comes until one timeout after it.
+// A controller that was only slow answers in that window; sent at once, the next frame would
+// take the late reply for its own, and every reply after it would be taken for the one before.
+bool ExchangeLoop::dropStrayInput()
+{
+    QByteArray dropped;
+    QString error;
+    const ReadOutcome outcome = link_.dropStrayInput(dropped, listenUntil_, error);
+    listenUntil_ = Clock::time_point();
+    if (!dropped.isEmpty()) {
+        summary_.staleBytesDropped += static_cast<std::uint64_t>(dropped.size());
+        if (trace_ != nullptr)
+            trace_->lateBytesDropped(dropped);
+    }
+    if (outcome == ReadOutcome::Interrupted)
+        return false;
+    if (outcome == ReadOutcome::Lost) {
+        linkLost(error);
+        return reopenLink();
+    }
+    return true;
+}
+
 ReadOutcome ExchangeLoop::receive(int expectedLength, QByteArray &reply, QString &error)
 {
-    Clock::time_point deadline = Clock::now() + milliseconds(loop_.timeoutMs);
+    Clock::time_point deadline = Clock::now() + loop_.timeout;
     while (expectedLength < 0 || reply.size() < expectedLength) {
         const ReadOutcome outcome = link_.readSome(reply, deadline, error);
         if (outcome != ReadOutcome::Data)
@@ -318,10 +337,14 @@ bool ExchangeLoop::cycleDue()
     return startUpDone_ && !tags_.empty() && !passes_.passOpen();
 }
 
-// The one place where a cycle begins: before the request for its first frame is asked for.
-void ExchangeLoop::beginCycle()
+// The one place where a cycle begins: before the request for its first frame is asked for,
+// once --interval lets it (false when interrupted while waiting).
+bool ExchangeLoop::beginCycle()
 {
+    if (!pacer_.waitForCycleStart())
+        return false;
     passes_.beginPass();
+    return true;
 }
 
 // The one place where a cycle ends: once every tag has been finished in it.
@@ -373,16 +396,15 @@ void ExchangeLoop::linkLost(const QString &error)
 
 bool ExchangeLoop::reopenLink()
 {
-    milliseconds pause = kFirstReopenPause;
     for (;;) {
+        if (!sleepUntil(Clock::now() + backoff_.next()))
+            return false;
         QString error;
         if (link_.open(error)) {
             linkEvent(QStringLiteral("%1: open again").arg(link_.description()));
             return true;
         }
-        linkEvent(QStringLiteral("%1; next try in %2 ms").arg(error).arg(pause.count()));
-        if (!sleepUntil(Clock::now() + pause))
-            return false;
-        pause = std::min(pause * 2, kLongestReopenPause);
+        linkEvent(
+            QStringLiteral("%1; next try in %2").arg(error, millisecondsText(backoff_.upcoming())));
     }
 }

@@ -4,9 +4,12 @@
 // The host's exchange loop, on one thread:
 //
 //     request = ComCommunication()          null: nothing to send; wait the gap, ask again
-//     drop late input                       a reply that came after its time is not the next
+//     drop and count stray input            what came since the last reply; after a late
+//                                           reply, what comes within one timeout more
 //     send request->frame
-//     read until expectedReplyLength bytes  or until the timeout; one read a wakeup
+//     read until expectedReplyLength bytes  or until the timeout; one read a wakeup, into a
+//                                           buffer with room, so surplus bytes that came
+//                                           with the reply make it a wrong length
 //     result = DataCom(reply, bytes read)   0 bytes when nothing came
 //     count result->spare, report, wait the gap
 //
@@ -18,7 +21,7 @@
 // is taken from the image as its read finishes well, with the time, and shown with its
 // quality (exchange/tag_value.h). Every frame and result is counted for the variable in
 // flight as well (exchange/variable_figures.h). A lost link is reported and opened again
-// with a growing pause; SIGINT or SIGTERM ends the loop.
+// after a pause that grows until a good reply; SIGINT or SIGTERM ends the loop.
 
 #include <QByteArray>
 #include <QString>
@@ -29,8 +32,10 @@
 #include "driverapi/driver_library.h"
 #include "driverapi/host_tag.h"
 #include "driverapi/pending_work.h"
+#include "exchange/cycle_pacer.h"
 #include "exchange/exchange_observer.h"
 #include "exchange/exchange_summary.h"
+#include "exchange/reconnect_backoff.h"
 #include "exchange/tag_passes.h"
 #include "exchange/variable_figures.h"
 #include "links/link.h"
@@ -39,8 +44,12 @@
 
 struct LoopSettings {
     std::optional<int> cycles; // none: until interrupted
-    int timeoutMs = 250;
-    int gapMs = 10;
+    // The wait for each reply, a pause after each exchange, the period from the start of a
+    // cycle to the start of the next (0: back to back), the longest pause before a reopening.
+    Clock::duration timeout = std::chrono::milliseconds(250);
+    Clock::duration gap{0};
+    Clock::duration interval{0};
+    Clock::duration reconnectMax = std::chrono::seconds(5);
     std::optional<std::uint64_t> exchanges;    // stop after this many DataCom calls
     std::vector<ExchangeObserver *> observers; // not owned
     bool reportCycles = true; // false: cycles are counted, their values not read or shown
@@ -56,6 +65,7 @@ public:
 
 private:
     bool exchange(const RequestFrame &request); // false when interrupted
+    bool dropStrayInput();                      // false when interrupted
     ReadOutcome receive(int expectedLength, QByteArray &reply, QString &error);
     void countResult(const VarInfo &result, VariableFigures *figures);
     // Reports the once-reads the callback finished; returns those that the give-up of
@@ -64,7 +74,7 @@ private:
     void dropWorkAfterGiveUp(std::int32_t station, const std::vector<OnceRead> &purgedOnceReads);
     void tagFinished(const VarInfo &result, bool good);
     bool cycleDue();
-    void beginCycle();
+    bool beginCycle(); // false when interrupted
     void checkCycleEnd();
     std::vector<TagReading> tagReadings() const;
     VariableFigures *figuresOf(const VarInfo &var); // null for a cyclic entry that is no tag
@@ -83,11 +93,14 @@ private:
     HostReport &report_;
     FrameTrace *trace_;
     LoopSettings loop_;
+    CyclePacer pacer_; // among the observers, so that it hears of every cycle end
+    ReconnectBackoff backoff_;
     ExchangeSummary summary_;
     TagPasses passes_;
     std::vector<VariableFigures> tagFigures_; // in the order of the tags
     bool startUpDone_ = false;                // the first writes and once-reads are done
     QByteArray reply_;
+    Clock::time_point listenUntil_; // after a late reply: the end of the listening for it
     bool stopping_ = false;
 };
 

@@ -14,21 +14,14 @@ QString systemError(const char *what)
 }
 } // namespace
 
-QByteArray DescriptorLink::takeStaleInput()
+ReadOutcome DescriptorLink::dropStrayInput(QByteArray &dropped, Clock::time_point listenUntil,
+                                           QString &error)
 {
-    QByteArray stale;
-    char buffer[kReadChunk];
-    while (fd_.isOpen()) {
-        const ssize_t got = ::read(fd_.get(), buffer, sizeof buffer);
-        if (got > 0) {
-            stale.append(buffer, static_cast<int>(got));
-            continue;
-        }
-        if (got < 0 && wouldBlock(errno))
-            break;
-        fd_.close(); // end of stream or an error: lost, the next send reopens
+    // What is there comes at once; with the listening's end already past, nothing more.
+    ReadOutcome outcome;
+    while ((outcome = readSome(dropped, listenUntil, error)) == ReadOutcome::Data) {
     }
-    return stale;
+    return outcome;
 }
 
 bool DescriptorLink::send(const QByteArray &frame, QString &error)

@@ -10,7 +10,8 @@
 class DescriptorLink : public Link {
 public:
     bool isOpen() const override { return fd_.isOpen(); }
-    QByteArray takeStaleInput() override;
+    ReadOutcome dropStrayInput(QByteArray &dropped, Clock::time_point listenUntil,
+                               QString &error) override;
     bool send(const QByteArray &frame, QString &error) override;
     ReadOutcome readSome(QByteArray &reply, Clock::time_point deadline, QString &error) override;
 

@@ -38,9 +38,13 @@ public:
     // Opens the link, or opens it again after it was lost; false with `error` set.
     virtual bool open(QString &error) = 0;
 
-    // Takes away whatever arrived since the last exchange ended (a reply that came too
-    // late) so it is not taken for the next reply; returns the bytes taken.
-    virtual QByteArray takeStaleInput() = 0;
+    // Before a send: takes away the input that arrived since the last reply was collected
+    // and, until `listenUntil`, whatever else arrives (a reply that came after its time, a
+    // stray byte), so that none of it is taken for the next reply. Appends it to `dropped`.
+    // Lost when the link went away (it is closed then), Interrupted on SIGINT or SIGTERM,
+    // TimedOut otherwise; a `listenUntil` already past only takes what is there.
+    virtual ReadOutcome dropStrayInput(QByteArray &dropped, Clock::time_point listenUntil,
+                                       QString &error) = 0;
 
     // Sends all of `frame`; false with `error` set when the link was lost.
     virtual bool send(const QByteArray &frame, QString &error) = 0;
@@ -50,11 +54,6 @@ public:
 
     // The last reply was incomplete when the loop gave up waiting for it.
     virtual void replyIncomplete() {}
-
-    // After a readSome that answered Lost: the other side had closed the link before the
-    // last frame was sent, as far as the link can tell (a link that does not look for that
-    // before each send finds it only by the receive after it). The frame reached nobody.
-    virtual bool lostBeforeSend() const { return false; }
 
     // Counters of the far side, where the link can see them, for the summary.
     virtual std::vector<std::pair<QString, std::uint64_t>> peerCounters() const { return {}; }

@@ -80,6 +80,11 @@ bool isSupportedBaud(int baud)
     return false;
 }
 
+int bitsPerCharacter(const SerialSettings &settings)
+{
+    return 1 + settings.dataBits + (settings.parity == Parity::None ? 0 : 1) + settings.stopBits;
+}
+
 QString SerialLink::description() const
 {
     return QStringLiteral("serial %1 %2 %3%4%5")

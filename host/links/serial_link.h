@@ -19,6 +19,10 @@ struct SerialSettings {
 // The baud rates a serial link can be set to.
 bool isSupportedBaud(int baud);
 
+// The bits a character takes on the line: a start bit, the data bits, a parity bit when the
+// line has parity, and the stop bits. 8E1 is 11 bits, 8N1 10.
+int bitsPerCharacter(const SerialSettings &settings);
+
 class SerialLink : public DescriptorLink {
 public:
     explicit SerialLink(const SerialSettings &settings) : settings_(settings) {}

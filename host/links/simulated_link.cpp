@@ -20,11 +20,18 @@ std::size_t SimulatedLink::takeArrived(QByteArray &into, Clock::time_point until
     return moved;
 }
 
-QByteArray SimulatedLink::takeStaleInput()
+ReadOutcome SimulatedLink::dropStrayInput(QByteArray &dropped, Clock::time_point listenUntil,
+                                          QString &)
 {
-    QByteArray stale;
-    takeArrived(stale, Clock::now());
-    return stale;
+    takeArrived(dropped, Clock::now());
+    // The controller answers only the frames it was sent, so all that can still come is on
+    // the wire already: the listening waits for the replies due by its end, and no longer.
+    while (!wire_.empty() && wire_.front().arrival <= listenUntil) {
+        if (!sleepUntil(wire_.front().arrival))
+            return ReadOutcome::Interrupted;
+        takeArrived(dropped, Clock::now());
+    }
+    return ReadOutcome::TimedOut;
 }
 
 bool SimulatedLink::send(const QByteArray &frame, QString &)

@@ -3,7 +3,7 @@
 
 // The built-in simulated controller, as if on a wire: a frame sent goes into the controller
 // at once, and each reply it gives arrives after its delay. A reply that comes later than the
-// loop waited stays on the "wire" and is found by takeStaleInput(), as on a real link.
+// loop waited stays on the "wire" and is dropped before the next send, as on a real link.
 
 #include <deque>
 
@@ -17,7 +17,8 @@ public:
     QString description() const override;
     bool isOpen() const override { return true; }
     bool open(QString &) override { return true; }
-    QByteArray takeStaleInput() override;
+    ReadOutcome dropStrayInput(QByteArray &dropped, Clock::time_point listenUntil,
+                               QString &error) override;
     bool send(const QByteArray &frame, QString &error) override;
     ReadOutcome readSome(QByteArray &reply, Clock::time_point deadline, QString &error) override;
     void replyIncomplete() override;

@@ -89,7 +89,6 @@ bool TcpLink::open(QString &error)
     closeSocket();
     socket_.reset(fd);
     receiveTimeoutUs_ = -1;
-    mayHoldLateInput_ = true;
     shutDownOnInterrupt(fd);
     return true;
 }
@@ -121,32 +120,54 @@ bool TcpLink::setReceiveTimeout(Clock::duration left)
     return true;
 }
 
-QByteArray TcpLink::takeStaleInput()
+std::optional<ReadOutcome> TcpLink::unreadable(QString &error) const
 {
-    QByteArray stale;
-    drainSkipped_ = !mayHoldLateInput_;
-    if (drainSkipped_)
-        return stale;
-    mayHoldLateInput_ = false;
-    char buffer[kReadChunk];
-    while (isOpen()) {
-        const ssize_t got = recv(socket_.get(), buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got > 0) {
-            stale.append(buffer, static_cast<int>(got));
-            continue;
-        }
-        if (got < 0 && wouldBlock(errno))
-            break;
-        closeSocket(); // end of stream or an error: lost, the next send reopens
+    if (!isOpen()) {
+        error = QStringLiteral("not connected");
+        return ReadOutcome::Lost;
     }
-    return stale;
+    // An interrupt shuts the socket down, so that it would look closed.
+    if (interruptRequested())
+        return ReadOutcome::Interrupted;
+    return std::nullopt;
+}
+
+ReadOutcome TcpLink::lost(ssize_t got, int failure, QString &error)
+{
+    error = got == 0 ? QStringLiteral("closed by the other side")
+                     : QStringLiteral("read failed: %1").arg(errnoText(failure));
+    closeSocket();
+    return ReadOutcome::Lost;
+}
+
+ReadOutcome TcpLink::dropStrayInput(QByteArray &dropped, Clock::time_point listenUntil,
+                                    QString &error)
+{
+    // What is there already, without waiting: on the good path the one call that finds
+    // nothing. A closure while the loop was idle shows here, before the frame goes out.
+    char buffer[kReadChunk];
+    for (;;) {
+        if (const std::optional<ReadOutcome> outcome = unreadable(error))
+            return *outcome;
+        const ssize_t got = recv(socket_.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0)
+            dropped.append(buffer, static_cast<int>(got));
+        else if (got < 0 && wouldBlock(errno))
+            break;
+        else
+            return lost(got, errno, error);
+    }
+    // Then, after a late reply, what comes until the listening ends.
+    ReadOutcome outcome;
+    while ((outcome = readSome(dropped, listenUntil, error)) == ReadOutcome::Data) {
+    }
+    return outcome;
 }
 
 bool TcpLink::send(const QByteArray &frame, QString &error)
 {
     const char *bytes = frame.constData();
     auto left = static_cast<std::size_t>(frame.size());
-    lostBeforeSend_ = false;
     while (left > 0 && isOpen()) {
         const ssize_t sent = ::send(socket_.get(), bytes, left, MSG_NOSIGNAL);
         if (sent > 0) {
@@ -171,17 +192,11 @@ bool TcpLink::send(const QByteArray &frame, QString &error)
 ReadOutcome TcpLink::readSome(QByteArray &reply, Clock::time_point deadline, QString &error)
 {
     for (;;) {
-        if (!isOpen()) {
-            error = QStringLiteral("not connected");
-            return ReadOutcome::Lost;
-        }
-        if (interruptRequested())
-            return ReadOutcome::Interrupted;
+        if (const std::optional<ReadOutcome> outcome = unreadable(error))
+            return *outcome;
         const Clock::duration left = deadline - Clock::now();
-        if (left <= Clock::duration::zero()) {
-            mayHoldLateInput_ = true;
+        if (left <= Clock::duration::zero())
             return ReadOutcome::TimedOut;
-        }
         if (!setReceiveTimeout(left)) {
             error = QStringLiteral("cannot set the receive timeout: %1").arg(errnoText(errno));
             closeSocket();
@@ -199,12 +214,6 @@ ReadOutcome TcpLink::readSome(QByteArray &reply, Clock::time_point deadline, QSt
         }
         if (got < 0 && wouldBlock(failure))
             continue; // the timeout passed, or a signal: the deadline decides
-        error = got == 0 ? QStringLiteral("closed by the other side")
-                         : QStringLiteral("read failed: %1").arg(errnoText(failure));
-        // Without the drain before the send, a closure while the loop was idle shows here.
-        lostBeforeSend_ = drainSkipped_ && reply.isEmpty() &&
-                          (got == 0 || failure == ECONNRESET || failure == EPIPE);
-        closeSocket();
-        return ReadOutcome::Lost;
+        return lost(got, failure, error);
     }
 }

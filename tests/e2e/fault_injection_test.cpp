@@ -88,8 +88,9 @@ TEST_P(MixedFaults, SummaryAccountsForEveryFault)
 INSTANTIATE_TEST_SUITE_P(BothVariants, MixedFaults,
                          ::testing::Values("delimited", "length-prefixed"), FramingName());
 
-// Every reply 80 ms late for a 40 ms timeout, one retry: both frames fail and the late
-// bytes are dropped, not taken for the reply to the next frame.
+// Every reply 60 ms late for a 40 ms timeout, one retry and no gap: the first reply comes
+// while the host listens before its retry and is dropped, not taken for the retry's reply;
+// both frames fail.
 void expectLateRepliesDropped(const HostResult &late)
 {
     EXPECT_EQ(late.exitStatus, 1) << late.err;
@@ -102,17 +103,16 @@ void expectLateRepliesDropped(const HostResult &late)
 }
 
 // A reply that comes after the timeout is dropped before the next frame, never taken for
-// the reply to it: from the built-in controller, and over TCP, where the socket is drained
-// only after an exchange that did not end cleanly.
+// the reply to it: from the built-in controller, and over TCP.
 TEST(LateReplies, AreDroppedNotTakenForTheNextReply)
 {
-    const std::vector<std::string> run = {"--timeout", "40",    "--gap", "60",     "--retries",
+    const std::vector<std::string> run = {"--timeout", "40",    "--gap", "0",      "--retries",
                                           "1",         "--tag", "a:6:1", "--once", "--json"};
-    std::vector<std::string> inProcess = {"--delay", "80"};
+    std::vector<std::string> inProcess = {"--delay", "60"};
     inProcess.insert(inProcess.end(), run.begin(), run.end());
     expectLateRepliesDropped(runHost(inProcess));
 
-    SimProgram slow = startSimOnTcp({"--delay", "80"}, "127.0.0.1:0");
+    SimProgram slow = startSimOnTcp({"--delay", "60"}, "127.0.0.1:0");
     std::vector<std::string> overTcp = {"--tcp", slow.address};
     overTcp.insert(overTcp.end(), run.begin(), run.end());
     expectLateRepliesDropped(runHost(overTcp));

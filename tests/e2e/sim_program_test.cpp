@@ -18,6 +18,7 @@
 
 #include "case_names.h"
 #include "host_program.h"
+#include "scripted_controller.h"
 
 namespace {
 using std::chrono::milliseconds;
@@ -134,6 +135,34 @@ TEST(LostConnection, IsReportedAndOpenedAgain)
     }
     EXPECT_TRUE(lost && refused && reopened) << result.out;
 }
+// A host whose old connection was left half open (its machine went away without closing it)
+// connects again: jetter-sim closes the old connection, says so, and serves the new one.
+TEST(OneClientAtATime, AReconnectingHostIsNotLockedOutByAHalfOpenConnection)
+{
+    SimProgram sim = startSimOnTcp({}, "127.0.0.1:0");
+    ASSERT_FALSE(sim.address.empty());
+    const int halfOpen = connectToLoopback(sim.address);
+    ASSERT_GE(halfOpen, 0);
+
+    const HostResult result = runHost(
+        {"--tcp", sim.address, "--tag", "a:6:500", "--write", "a=42", "--cycles", "2", "--json"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.lastCycleValues().value(QLatin1String("a")).toInt(), 42) << result.out;
+    EXPECT_EQ(number(result.summary(), "retries"), 0) << result.out;
+
+    pollfd closed = {halfOpen, POLLIN, 0};
+    char byte = 0;
+    EXPECT_TRUE(poll(&closed, 1, 5000) == 1 && read(halfOpen, &byte, 1) == 0)
+        << "the old connection is closed";
+    close(halfOpen);
+    sim.process->signal(SIGINT);
+    EXPECT_EQ(sim.process->wait(seconds(10)), 0);
+    EXPECT_TRUE(containsMatch(sim.process->errors(),
+                              "a new client replaces 127\\.0\\.0\\.1:[0-9]+, whose connection is "
+                              "closed"))
+        << sim.process->errors();
+}
+
 // A peer on loopback that answers every request with the first two bytes of a reply and
 // closes the connection, as a gateway does that loses its serial side mid-reply.
 class HalfReplyPeer {

@@ -1,6 +1,7 @@
 // The host's TCP link: the socket blocks in its calls, each bounded by a timeout.
-// Interrupts during a wait and a controller that goes away between frames; late replies
-// over TCP are with the other late replies in fault_injection_test.cpp.
+// Interrupts during a wait, a controller that goes away between frames, and the pauses before
+// connecting again; late replies over TCP are with the other late replies in
+// fault_injection_test.cpp and reply_framing_test.cpp.
 
 #include <QJsonObject>
 
@@ -9,7 +10,9 @@
 #include <csignal>
 #include <thread>
 
+#include "case_names.h"
 #include "host_program.h"
+#include "scripted_controller.h"
 
 namespace {
 using std::chrono::milliseconds;
@@ -60,4 +63,61 @@ TEST(TcpLink, AControllerGoneBetweenFramesCostsNoFailedReply)
     EXPECT_EQ(number(summary, "retries"), 0) << result.out;
     EXPECT_EQ(number(summary, "givenUpTotal"), 0) << result.out;
 }
+struct BackoffCase {
+    const char *name;
+    int answersPerConnection;  // before the controller closes the connection
+    std::vector<int> pausesMs; // at least, between connections; the last repeats
+    int longestMs;             // at most, between connections
+};
+
+// --reconnect-max 400. A gateway that accepts and closes at once gets connections 100, 200,
+// then 400 ms apart; one that answers a request first has every good reply reset the pause.
+// clang-format off
+const BackoffCase kBackoffCases[] = {
+    {"ClosedAtOnce",         0, {100, 200, 400}, 650},
+    {"ClosedAfterAGoodReply", 1, {100},          350},
+};
+// clang-format on
+
+// The most connections that fit in `withinMs` when each comes after its least pause.
+std::size_t mostConnections(const std::vector<int> &pausesMs, int withinMs)
+{
+    std::size_t connections = 1;
+    for (int at = 0;; ++connections) {
+        at += pausesMs[std::min(connections - 1, pausesMs.size() - 1)];
+        if (at > withinMs)
+            return connections;
+    }
+}
+
+class Reconnect : public ::testing::TestWithParam<BackoffCase> {};
+
+TEST_P(Reconnect, PausesGrowUntilAGoodReply)
+{
+    const BackoffCase &c = GetParam();
+    ScriptedController gateway(ScriptedController::Transport::Tcp, {{{SimSpace7E7F, 1}, 3}}, {},
+                               c.answersPerConnection);
+    std::unique_ptr<ChildProcess> host = startHost(
+        {"--tcp", gateway.address(), "--tag", "a:6:1", "--reconnect-max", "400", "--json"});
+    constexpr int kWatchedMs = 2500;
+    std::this_thread::sleep_for(milliseconds(kWatchedMs));
+    host->signal(SIGINT);
+    const std::optional<int> status = host->wait(seconds(10));
+    gateway.stop();
+    EXPECT_TRUE(status == 0 || status == 1) << host->errors();
+
+    const std::vector<std::chrono::steady_clock::time_point> connections = gateway.connections();
+    // A tight loop would make hundreds.
+    ASSERT_GE(connections.size(), 5u);
+    EXPECT_LE(connections.size(), mostConnections(c.pausesMs, kWatchedMs));
+    for (std::size_t i = 1; i < connections.size(); ++i) {
+        const int apart = static_cast<int>(
+            std::chrono::duration_cast<milliseconds>(connections[i] - connections[i - 1]).count());
+        const int least = c.pausesMs[std::min(i - 1, c.pausesMs.size() - 1)];
+        EXPECT_GE(apart, least - 5) << "connection " << i + 1;
+        EXPECT_LE(apart, c.longestMs) << "connection " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gateways, Reconnect, ::testing::ValuesIn(kBackoffCases), CaseName());
 } // namespace

@@ -1,6 +1,7 @@
-// jetter-sim as a process: it tells where it listens, serves TCP clients one after another and
-// a raw pseudo-terminal, sends each reply after its delay, stops cleanly on SIGINT and SIGTERM
-// with its counters on standard error, and refuses bad options with exit status 2.
+// jetter-sim as a process: it tells where it listens, serves one TCP client at a time, a new one
+// replacing the old, and a raw pseudo-terminal, sends each reply after its delay, stops cleanly on
+// SIGINT and SIGTERM with its counters on standard error, and refuses bad options with exit
+// status 2.
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -99,26 +100,27 @@ protected:
 };
 } // namespace
 
-TEST_F(SimProgram, ServesTcpClientsOneAtATimeAndStopsOnSigterm)
+TEST_F(SimProgram, ServesOneTcpClientAtATimeTheNewestAndStopsOnSigterm)
 {
     const int first = startTcp({});
     ASSERT_GE(first, 0);
     EXPECT_EQ(ask(first, "DA 4C 01 2C 53 DB", 4), "DA 4C 26 DB");
 
-    // The second client waits while the first is connected, and is served once it leaves.
+    // The second client replaces the first, which is closed, and is served at once.
     const int second = connectTo(port);
     ASSERT_GE(second, 0);
-    const Bytes request = bytesOf("DA 4B 01 2C 52 DB");
-    ASSERT_EQ(write(second, request.data(), request.size()), 6);
-    EXPECT_TRUE(readFor(second, 1, 300).empty()) << "nothing while the first is served";
-    EXPECT_EQ(ask(first, "DA 47 00 D1 F2 DB", 4), "DA 47 00 DB");
-    close(first);
-    EXPECT_EQ(hexOf(readFor(second, 4, kReplyMs)), "DA 4B 01 DB")
+    EXPECT_EQ(ask(second, "DA 4B 01 2C 52 DB", 4), "DA 4B 01 DB")
         << "the register outlives a client";
+    pollfd closed = {first, POLLIN, 0};
+    char byte = 0;
+    EXPECT_TRUE(poll(&closed, 1, kReplyMs) == 1 && read(first, &byte, 1) == 0);
+    close(first);
     close(second);
 
     EXPECT_EQ(stopAndWait(SIGTERM), 0);
-    EXPECT_NE(process->errors().find("requests 3 replies 3 malformed 0 dropped 0 shortened 0 "
+    EXPECT_NE(process->errors().find("a new client replaces 127.0.0.1:"), std::string::npos)
+        << process->errors();
+    EXPECT_NE(process->errors().find("requests 2 replies 2 malformed 0 dropped 0 shortened 0 "
                                      "garbled 0 dead-station 0 writes 1"),
               std::string::npos);
 }

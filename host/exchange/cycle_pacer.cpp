@@ -1,0 +1,19 @@
+#include "exchange/cycle_pacer.h"
+
+bool CyclePacer::waitForCycleStart()
+{
+    const Clock::time_point now = Clock::now();
+    const bool paced = ended_ && interval_ > Clock::duration::zero();
+    ended_ = false;
+    if (!paced) {
+        cycleStart_ = now;
+        return true;
+    }
+    const Clock::time_point due = cycleStart_ + interval_;
+    if (now >= due) {
+        cycleStart_ = now;
+        return true;
+    }
+    cycleStart_ = due;
+    return sleepUntil(due);
+}
