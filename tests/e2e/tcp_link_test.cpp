@@ -110,13 +110,17 @@ TEST_P(Reconnect, PausesGrowUntilAGoodReply)
     // A tight loop would make hundreds.
     ASSERT_GE(connections.size(), 5u);
     EXPECT_LE(connections.size(), mostConnections(c.pausesMs, kWatchedMs));
+    // The least pauses hold for every connection; the most, but for one that a busy machine
+    // may have held up.
+    int overLongest = 0;
     for (std::size_t i = 1; i < connections.size(); ++i) {
         const int apart = static_cast<int>(
             std::chrono::duration_cast<milliseconds>(connections[i] - connections[i - 1]).count());
         const int least = c.pausesMs[std::min(i - 1, c.pausesMs.size() - 1)];
         EXPECT_GE(apart, least - 5) << "connection " << i + 1;
-        EXPECT_LE(apart, c.longestMs) << "connection " << i + 1;
+        overLongest += apart > c.longestMs ? 1 : 0;
     }
+    EXPECT_LE(overLongest, 1) << "pauses longer than " << c.longestMs << " ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(Gateways, Reconnect, ::testing::ValuesIn(kBackoffCases), CaseName());

@@ -99,13 +99,15 @@ std::vector<int> sendTimes(const std::string &trace)
     return times;
 }
 
-// One tag, its reply 100 ms late, so a cycle takes 100 ms a frame: with a period of 400 ms the
-// cycles start 400 ms apart, not back to back or with a pause of 400 after each. A cycle's
-// start is the send after the pause, whatever the number of frames in a cycle.
+// One tag, its reply 300 ms late, so a cycle takes 300 ms: with a period of 600 ms the cycles
+// start 600 ms apart, not back to back (300) or with a pause of 600 after each (900). The
+// bound between the two leaves 150 ms for a busy machine. A cycle's start is the send after
+// the pause, whatever the number of frames in a cycle.
 TEST(Interval, RunsFromTheStartOfOneCycleToTheStartOfTheNext)
 {
-    const std::vector<int> sends = sendTimes(
-        traceOf({"--tag", "a:6:1", "--delay", "100", "--interval", "400", "--cycles", "4"}));
+    const std::vector<int> sends =
+        sendTimes(traceOf({"--tag", "a:6:1", "--delay", "300", "--timeout", "1000", "--interval",
+                           "600", "--cycles", "4"}));
     ASSERT_FALSE(sends.empty());
     constexpr int kDay = 24 * 60 * 60 * 1000;
     std::vector<int> starts = {sends.front()};
@@ -116,8 +118,8 @@ TEST(Interval, RunsFromTheStartOfOneCycleToTheStartOfTheNext)
     ASSERT_EQ(starts.size(), 4u) << sends.size() << " frames";
     for (std::size_t i = 1; i < starts.size(); ++i) {
         const int apart = (starts[i] - starts[i - 1] + kDay) % kDay;
-        EXPECT_GE(apart, 399) << "cycle " << i + 1; // the trace's clock shows whole milliseconds
-        EXPECT_LT(apart, 480) << "cycle " << i + 1;
+        EXPECT_GE(apart, 599) << "cycle " << i + 1; // the trace's clock shows whole milliseconds
+        EXPECT_LT(apart, 750) << "cycle " << i + 1;
     }
 }
 } // namespace
