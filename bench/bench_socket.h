@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_BENCH_BENCH_SOCKET_H
 #define JETTER_BENCH_BENCH_SOCKET_H
 

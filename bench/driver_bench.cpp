@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver's own costs, through the exports of the loaded libjetter.so: one exchange
 // (ComCommunication, then DataCom with a good reply) for each wire variant and data type
 // group, the list operations at their limits, and how an exchange grows with the lists.

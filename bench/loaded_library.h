@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_BENCH_LOADED_LIBRARY_H
 #define JETTER_BENCH_LOADED_LIBRARY_H
 

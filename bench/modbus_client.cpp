@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A libmodbus TCP client reading one holding register N times, as a host polling one value
 // with a protocol library would.
 //

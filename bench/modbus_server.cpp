@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A libmodbus TCP server with a few holding registers, answering clients one after another
 // until killed: the other side of modbus_client.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bare link: a request of the size of a delimited long-word read (10 bytes) answered by
 // a reply of its size (9 bytes), over TCP, with nothing else around it. The floor that any
 // host polling one register over this link can reach.

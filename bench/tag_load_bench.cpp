@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a tag file as jetter-host does at its start: the file read line by line, every
 // field checked and every name compared with the names before it. The files are made here,
 // one for each size, with names that are all different (the whole duplicate check runs)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The project's own code compiles without a single warning.
 function(jetter_warnings target)
     target_compile_options(${target} PRIVATE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_COMMON_NUMBER_TEXT_H
 #define JETTER_COMMON_NUMBER_TEXT_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/address_text.h"
 
 std::optional<std::int32_t> decimalFromText(const QString &text)

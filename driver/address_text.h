@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_ADDRESS_TEXT_H
 #define JETTER_ADDRESS_TEXT_H
 

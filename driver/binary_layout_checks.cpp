@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The places of the fields that a host relies on, for both ABIs the library is built for:
 // i386 (every pointer and int 32 bits) and x86-64.
 

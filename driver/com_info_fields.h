@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_COM_INFO_FIELDS_H
 #define JETTER_COM_INFO_FIELDS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/driver_instance.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_DRIVER_INSTANCE_H
 #define JETTER_DRIVER_INSTANCE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exchange pair: the host asks for the next request, sends it, and reports the reply.
 //
 //   host                         driver

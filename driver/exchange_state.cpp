@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/exchange_state.h"
 
 #include <QMutex>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_EXCHANGE_STATE_H
 #define JETTER_EXCHANGE_STATE_H
 

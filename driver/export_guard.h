@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_EXPORT_GUARD_H
 #define JETTER_EXPORT_GUARD_H
 

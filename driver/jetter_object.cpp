@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "jetter/jetter_object.h"
 
 #include <QtAlgorithms>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/once_read_reports.h"
 
 #include "driver/com_info_fields.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_ONCE_READ_REPORTS_H
 #define JETTER_ONCE_READ_REPORTS_H
 

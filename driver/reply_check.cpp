@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/reply_check.h"
 
 #include "driver/scoped_lock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/scheduler.h"
 
 #include "driver/com_info_fields.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_SCHEDULER_H
 #define JETTER_SCHEDULER_H
 

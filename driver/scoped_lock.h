@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_SCOPED_LOCK_H
 #define JETTER_SCOPED_LOCK_H
 

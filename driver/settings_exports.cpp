@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small exports that store or convert values.
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_VARIABLE_FINISH_H
 #define JETTER_VARIABLE_FINISH_H
 

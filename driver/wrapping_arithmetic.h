@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_WRAPPING_ARITHMETIC_H
 #define JETTER_WRAPPING_ARITHMETIC_H
 

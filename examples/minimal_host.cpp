@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // minimal_host: the smallest complete host of libjetter.so, written to be copied.
 //
 //   minimal_host DRIVER HOST:PORT TAGS [PASSES]

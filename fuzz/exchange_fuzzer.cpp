@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exchange fuzzer: the input plays a host that drives the driver through its exports
 // (list adds, rebuilds of the cyclic list, settings changes, register access and the
 // ComCommunication/DataCom pair with fuzzed replies), and every step checks what a host may

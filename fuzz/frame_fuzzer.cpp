@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame fuzzer: fuzzed bytes reach the simulated controller's request parser in fuzzed
 // chunks, with fuzzed fault options, and every call checks the replies and the counters.
 //

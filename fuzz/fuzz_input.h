@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_FUZZ_FUZZ_INPUT_H
 #define JETTER_FUZZ_FUZZ_INPUT_H
 

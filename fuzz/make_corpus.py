@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the seed corpora of the fuzzers into fuzz/corpus/<fuzzer>/, one small binary file a
 seed, from the encoders' worked examples and the simulator's request forms.
 

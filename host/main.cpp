@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // jetter-host: the reference host. It loads the driver library by its path, hands it the
 // settings, the tags, the writes and the once-reads, and runs the exchange loop over a link
 // to a controller, printing the values as they come and a summary at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_DATA_TYPES_H
 #define JETTER_DATA_TYPES_H
 

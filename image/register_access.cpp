@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "image/register_access.h"
 
 #include "driver/address_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_REGISTER_ACCESS_H
 #define JETTER_REGISTER_ACCESS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's access to the register image. The name and the station of GetRegisterData
 // stand where SetRegisterData has them and are not used.
 

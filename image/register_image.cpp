@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "image/register_image.h"
 
 #include <algorithm>

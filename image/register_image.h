@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_REGISTER_IMAGE_H
 #define JETTER_REGISTER_IMAGE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "image/reply_decoders.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_REPLY_DECODERS_H
 #define JETTER_REPLY_DECODERS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list exports: null records are refused with the neutral result, and nothing thrown
 // inside reaches the host.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_LIST_OPERATIONS_H
 #define JETTER_LIST_OPERATIONS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/address_text.h"
 #include "driver/com_info_fields.h"
 #include "driver/exchange_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lists/request_queue.h"
 
 #include <QtAlgorithms>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_REQUEST_QUEUE_H
 #define JETTER_REQUEST_QUEUE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lists/var_list.h"
 
 #include <QtAlgorithms>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_VAR_LIST_H
 #define JETTER_VAR_LIST_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/scoped_lock.h"
 #include "lists/list_operations.h"
 #include "lists/var_list.h"

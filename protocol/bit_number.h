@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_BIT_NUMBER_H
 #define JETTER_BIT_NUMBER_H
 

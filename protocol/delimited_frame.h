@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_DELIMITED_FRAME_H
 #define JETTER_DELIMITED_FRAME_H
 

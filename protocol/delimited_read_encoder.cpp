@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/delimited_read_encoder.h"
 
 #include "driver/wrapping_arithmetic.h"

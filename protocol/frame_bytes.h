@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_FRAME_BYTES_H
 #define JETTER_FRAME_BYTES_H
 

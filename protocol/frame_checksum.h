@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_FRAME_CHECKSUM_H
 #define JETTER_FRAME_CHECKSUM_H
 

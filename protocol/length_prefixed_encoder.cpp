@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/length_prefixed_encoder.h"
 
 #include "driver/wrapping_arithmetic.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/queued_request.h"
 
 #include "driver/com_info_fields.h"

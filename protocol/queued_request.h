@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_QUEUED_REQUEST_H
 #define JETTER_QUEUED_REQUEST_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/wire_variant.h"
 
 #include "protocol/delimited_read_encoder.h"

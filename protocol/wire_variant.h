@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_WIRE_VARIANT_H
 #define JETTER_WIRE_VARIANT_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_SIM_COMMAND_LINE_H
 #define JETTER_SIM_COMMAND_LINE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/delimited_frames.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_SIM_DELIMITED_FRAMES_H
 #define JETTER_SIM_DELIMITED_FRAMES_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/fault_injection.h"
 
 SimFaultInjector::SimFaultInjector(const SimFaults &faults) : faults_(faults), random_(faults.seed)

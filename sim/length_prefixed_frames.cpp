@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/length_prefixed_frames.h"
 
 #include "sim/sim_checksum.h"

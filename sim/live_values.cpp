@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/live_values.h"
 
 namespace {

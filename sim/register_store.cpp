@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/register_store.h"
 
 // Key bits: 40-48 station + 1 (0 for a delimited port), 32-39 space, 0-31 address.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_SIM_REGISTER_STORE_H
 #define JETTER_SIM_REGISTER_STORE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_SIM_SIM_CHECKSUM_H
 #define JETTER_SIM_SIM_CHECKSUM_H
 

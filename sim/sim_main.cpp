@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // jetter-sim: the simulated controller as a program, serving TCP or a pseudo-terminal.
 //
 //   jetter-sim --framing length-prefixed --listen 127.0.0.1:0 --drop 10 --seed 7

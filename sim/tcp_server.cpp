@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/tcp_server.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_SOAK_SOAK_CHECK_H
 #define JETTER_SOAK_SOAK_CHECK_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // jetter-soak: the fault soak's checker as a program. It runs like jetter-host with the
 // built-in simulated controller, and checks every exchange against the controller's own
 // record of what it injected (soak/soak_check.h): result codes, retries, give-ups, purges

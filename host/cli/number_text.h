@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_HOST_CLI_NUMBER_TEXT_H
 #define JETTER_HOST_CLI_NUMBER_TEXT_H
 

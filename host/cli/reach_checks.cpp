@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/reach_checks.h"
 
 #include "driverapi/wire_limits.h"

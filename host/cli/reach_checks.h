@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_HOST_CLI_REACH_CHECKS_H
 #define JETTER_HOST_CLI_REACH_CHECKS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/reply_timeout.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/tag_definitions.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/target_text.h"
 
 #include <QStringList>

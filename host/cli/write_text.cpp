@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/write_text.h"
 
 #include <QStringList>

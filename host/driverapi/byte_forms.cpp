@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driverapi/byte_forms.h"
 
 #include "driverapi/data_types.h"

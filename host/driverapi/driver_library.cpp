@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driverapi/driver_library.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driverapi/driver_setup.h"
 
 #include "driverapi/once_read_callback.h"

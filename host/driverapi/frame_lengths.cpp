@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driverapi/frame_lengths.h"
 
 #include <algorithm>

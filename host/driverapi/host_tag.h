@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_HOST_DRIVERAPI_HOST_TAG_H
 #define JETTER_HOST_DRIVERAPI_HOST_TAG_H
 

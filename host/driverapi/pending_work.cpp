@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driverapi/pending_work.h"
 
 #include <algorithm>

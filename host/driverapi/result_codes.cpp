@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driverapi/result_codes.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driverapi/start_requests.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "exchange/cycle_pacer.h"
 
 bool CyclePacer::waitForCycleStart()

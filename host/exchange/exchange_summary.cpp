@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "exchange/exchange_summary.h"
 
 std::uint64_t ExchangeSummary::givenUpTotal() const

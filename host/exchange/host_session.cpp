@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "exchange/host_session.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "exchange/interruptible_wait.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "exchange/reconnect_backoff.h"
 
 #include <algorithm>

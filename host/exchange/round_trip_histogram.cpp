@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "exchange/round_trip_histogram.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "exchange/tag_passes.h"
 
 TagPasses::TagPasses(const std::vector<HostTag> &tags) : states_(tags.size())

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_HOST_EXCHANGE_TAG_VALUE_H
 #define JETTER_HOST_EXCHANGE_TAG_VALUE_H
 

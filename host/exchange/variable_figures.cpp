@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "exchange/variable_figures.h"
 
 std::uint64_t VariableFigures::givenUpTotal() const

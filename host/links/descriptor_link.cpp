@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "links/descriptor_link.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "links/serial_link.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_HOST_LINKS_SERIAL_LINK_H
 #define JETTER_HOST_LINKS_SERIAL_LINK_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "links/simulated_link.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "links/tcp_link.h"
 
 #include <fcntl.h>

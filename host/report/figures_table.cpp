@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/figures_table.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_HOST_REPORT_HOST_REPORT_H
 #define JETTER_HOST_REPORT_HOST_REPORT_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/standard_report.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/text_report.h"
 
 #include "driverapi/result_codes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_HOST_REPORT_WATCH_TABLE_H
 #define JETTER_HOST_REPORT_WATCH_TABLE_H
 

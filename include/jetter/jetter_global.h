@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_JETTER_GLOBAL_H
 #define JETTER_JETTER_GLOBAL_H
 

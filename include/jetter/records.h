@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_RECORDS_H
 #define JETTER_RECORDS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host callback is called after the driver has released its locks, on the exchange
 // thread, before ComCommunication or DataCom returns. So a callback may call every export
 // but those two: queue the next once-read, a write, a rebuild, use the image. Were it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host threads filling the lists at once: every add is counted exactly once.
 
 #include <gtest/gtest.h>

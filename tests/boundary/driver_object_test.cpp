@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exported constructor builds a driver object in memory the host laid out itself.
 
 #include <gtest/gtest.h>

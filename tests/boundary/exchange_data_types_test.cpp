@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole exchanges of every data type in both wire variants through the loaded library: the
 // values a read's reply carries land in the image as GetRegisterData shows them, a write
 // goes out as the controller's frame and keeps its value in the image, and a reply whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One cyclic read of each wire variant through the loaded library, end to end.
 
 #include "common/reply_generator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exchange loop on one host thread while other host threads queue writes and once-reads,
 // rebuild the cyclic list and read the image, as a host's user interface does. Every value
 // written or replied comes from one set; the image must never show anything else.

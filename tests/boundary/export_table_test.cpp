@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dynamic symbol table of libjetter.so holds the interface and nothing else: a host
 // finds every export by its name, and no internal or Qt template symbol leaks out to clash
 // with the host's own.

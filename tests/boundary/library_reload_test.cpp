@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host may load and unload the driver many times in one process. Every load starts from a
 // fresh driver object, and unloading releases whatever the lists, the queue and a frame in
 // flight still held: the sanitizer build's leak check and the Valgrind run of this test

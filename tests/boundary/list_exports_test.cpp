@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list exports as a host sees them: the sizes they return, the preparation of the
 // caller's once-read record, the settings they read and the pointers they refuse.
 

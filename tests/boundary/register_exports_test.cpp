@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The register exports as a host sees them: the byte forms, the host's output array, the
 // two write modes, and addresses or counts that reach past the image.
 

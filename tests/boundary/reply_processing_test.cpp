@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How DataCom ends an exchange: the result code, retries and giving up, the finishing of
 // the variable in its list, the purge after a final failure, the callback, cycleDone and
 // the result record.

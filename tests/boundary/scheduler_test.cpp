@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which variable ComCommunication hands out next: writes first, but never more than five in
 // a row, once-reads likewise, and a cyclic read between the rounds; an entry that gives no
 // frame is finished at once instead of holding back the list behind it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small exports: settings record, address conversion, finish flag, stored values.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exchange counts the variable in flight in the settings record: failureCount,
 // expectedReplies and receivedReplies. SetComInfo with another record while a request is
 // queued hands those counts over, so the variable finishes, or is given up, by the counts it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_TESTS_TIME_LIMIT_H
 #define JETTER_TESTS_TIME_LIMIT_H
 

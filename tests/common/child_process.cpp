@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/child_process.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_TESTS_TEST_RECORDS_H
 #define JETTER_TESTS_TEST_RECORDS_H
 

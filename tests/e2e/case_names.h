@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_TESTS_E2E_CASE_NAMES_H
 #define JETTER_TESTS_E2E_CASE_NAMES_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults injected into the built-in simulated controller, through jetter-host and the loaded
 // driver: the retries, give-ups and result codes the driver promises, counted in the summary.
 

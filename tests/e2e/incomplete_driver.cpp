@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A library with the driver's export names but one: DataCom. Only the names matter, since a
 // host that finds one missing must stop before calling anything.
 

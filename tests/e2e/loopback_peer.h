@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef JETTER_TESTS_E2E_LOOPBACK_PEER_H
 #define JETTER_TESTS_E2E_LOOPBACK_PEER_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // examples/minimal_host, the host a newcomer copies, end to end: against jetter-sim, against a
 // controller that answers one request after the host's timeout, and against one that never
 // answers; set-up errors end it before any exchange.

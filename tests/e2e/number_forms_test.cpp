@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // jetter-host and jetter-sim read the numbers of their options alike: the same texts are
 // taken and the same are refused, with exit status 2.
 

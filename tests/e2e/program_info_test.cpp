@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the programs tell about themselves: --version and -V, --help and -h, the short forms
 // of the common options, and the manual pages made from the help.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The purge after a give-up: the driver drops the waiting writes and once-reads of the
 // station (of every station without per-variable stations) and reports only the once-reads.
 // jetter-host names each dropped write and once-read, in text and in JSON, and exits with 1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Values written through jetter-host and the loaded driver to the built-in simulated
 // controller, read back by the next cycles, as far as each wire variant carries them:
 //

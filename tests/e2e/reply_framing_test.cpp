@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How jetter-host collects replies on a byte stream, over TCP and a pseudo-terminal, against
 // controllers written here that answer late, a byte at a time, or with a byte too many.
 // Before each send the host drops and counts what came since the last reply, after a reply

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a run starts, counts its cycles, ends and reports: --once and --cycles, SIGINT and
 // SIGTERM, the text output, the trace file, and the example tag file with live values.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Usage and set-up errors: a message that says what is wrong and where, exit status 2, and
 // not a single exchange.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // jetter-host and jetter-sim as two processes: over loopback TCP and over a pseudo-terminal
 // pair (the host's serial path on a real tty), in both wire variants; a controller that goes
 // away and comes back; faults injected on the far side.

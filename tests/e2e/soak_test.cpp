@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A short fault soak: jetter-soak checks every exchange against the built-in controller's own
 // record of what it injected, while the writes and once-reads are handed to the driver again
 // every cycle. The check's model must find no mismatch, the summary must

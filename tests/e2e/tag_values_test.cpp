@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tag values through jetter-host: a cycle is one pass over the tags, each value carries its
 // quality and the time of its last good read, and the summary's figures a tag add up to the
 // run's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's TCP link: the socket blocks in its calls, each bounded by a timeout.
 // Interrupts during a wait, a controller that goes away between frames, and the pauses before
 // connecting again; late replies over TCP are with the other late replies in

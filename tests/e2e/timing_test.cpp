@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // jetter-host's timing: the reply timeout and the gap it chooses for each link, and the ones
 // given in fractions of a millisecond (the trace's first note names them); the period of the
 // cycles.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Work that cannot reach the controller as it is asked for: refused at the start with the
 // tag, write or once-read named and the rule, exit status 2 and not a single frame; the
 // work at the very edge of each rule still goes out and comes back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The round-trip histogram: which bucket a time counts in, percentiles that land in the
 // bucket of the nearest-rank value, exact minimum and maximum, and a size that no number of
 // samples changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The delimited variant as a host meets it: every request form answered with the reply length
 // and value layout the driver decodes, one address space per command group, frames cut by the
 // command's length whatever the chunking, and malformed requests left unanswered.

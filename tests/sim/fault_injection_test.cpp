@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every fault option injects what it says, with a fixed seed the same way every time, and at
 // 0 percent nothing at all.
 

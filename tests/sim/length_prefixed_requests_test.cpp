@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The length-prefixed variant as a host meets it: a read of count elements answered with
 // count * w + 4 bytes and each value in its slot, writes in the host's byte form read back,
 // registers per station and data type, frames cut by the length byte, malformed ones dropped.

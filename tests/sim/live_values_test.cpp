@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // With live values a poll shows life: the counter at long-word address 0 counts the requests
 // received, the bit at type 2 address 0 changes every half second. Without them both stay 0.
 

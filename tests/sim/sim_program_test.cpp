@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // jetter-sim as a process: it tells where it listens, serves one TCP client at a time, a new one
 // replacing the old, and a raw pseudo-terminal, sends each reply after its delay, stops cleanly on
 // SIGINT and SIGTERM with its counters on standard error, and refuses bad options with exit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The address conversion shared by the list and register functions reads base 10 only and
 // tells text that is no number from the number 0.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Delimited read requests: the frames of each type group, the element each asks for and the
 // reply it expects.
 

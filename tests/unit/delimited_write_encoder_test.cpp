@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Delimited write requests: the frames of each type, the value bytes each carries, the
 // replies counted and when the image takes the written values.
 

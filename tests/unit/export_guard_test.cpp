@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Nothing thrown inside an export reaches the host: the export answers with its neutral
 // result instead.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checksum byte that ends every request frame.
 
 #include <gtest/gtest.h>

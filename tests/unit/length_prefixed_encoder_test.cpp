@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Length-prefixed requests: the frame bytes, the reply each asks for and the counters set.
 
 #include "encoder_fixture.h"

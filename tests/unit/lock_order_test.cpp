@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scheduler runs write encoders under listMutex, and they take imageMutex to update the
 // image; host threads meanwhile read and write the image. With the one lock order (lists,
 // then image) nothing deadlocks, and a reader never sees half of an update.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The number reading that jetter-host, jetter-soak and jetter-sim share: the forms it takes,
 // the ones it refuses however close they come, and the edges of the 64-bit ranges.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the once-read list keeps: the prepared record, and no second entry for a read
 // that already waits.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cyclic read list rebuilt from the host's tags.
 
 #include "driver_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a host write becomes write-list entries, and when the image takes the values at once:
 // only while the last exchange failed, since then no encoder will update it.
 

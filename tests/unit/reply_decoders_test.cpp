@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reply decoding: the value bytes of each type group, where they lie in the reply, how many
 // elements a reply holds, and that nothing outside the reply or the image is touched.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The queue of built requests owns copies: what the encoder does with its working record
 // afterwards never reaches a queued request.
 

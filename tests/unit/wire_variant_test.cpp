@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ComInfo framing picks the wire variant: non-zero length-prefixed, 0 delimited.
 
 #include "encoder_fixture.h"

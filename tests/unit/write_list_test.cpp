@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which waiting write a new write replaces, and where it goes otherwise.
 
 #include "driver_fixture.h"
