@@ -27,6 +27,9 @@ const ProgramText kHostProgram = {
     "that cannot reach the controller, a driver that cannot be loaded, a link that cannot\n"
     "be opened).\n",
     true,
+    // The build's libjetter.so beside the program, or for the jetter-host that is installed
+    // the installed one (host/CMakeLists.txt).
+    JETTER_DEFAULT_DRIVER,
 };
 // clang-format on
 } // namespace

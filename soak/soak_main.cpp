@@ -33,6 +33,7 @@ const ProgramText kSoakProgram = {
     "Exit status: 0 when no variable was given up, 1 when one was, 2 for a usage or\n"
     "set-up error, 3 when the check found a mismatch.\n",
     false,
+    "../lib/libjetter.so", // the build's, beside the program
 };
 // clang-format on
 

@@ -152,8 +152,8 @@ bool readSeed(Parse &parse, const QString &value)
 
 // clang-format off
 const OptionEntry kOptions[] = {
-    {"--driver", "-d", "PATH", Group::Driver, "the driver library to load (default: ../lib/libjetter.so "
-        "beside this program)", "a file path",
+    {"--driver", "-d", "PATH", Group::Driver, "the driver library to load (default: DEFAULT_DRIVER "
+        "from this program's folder)", "a file path",
      [](Parse &p, const QString &v) { p.out.driverPath = v; return !v.isEmpty(); }},
     {"--framing", "-f", "VARIANT", Group::Driver, "wire variant: delimited (default) or length-prefixed",
      "delimited or length-prefixed", readFraming},
@@ -480,7 +480,9 @@ QString usageText(const ProgramText &program)
             left += QLatin1String(entry.name);
             if (entry.valueName != nullptr)
                 left += QLatin1Char(' ') + QLatin1String(entry.valueName);
-            text += helpLines(left, QLatin1String(entry.help));
+            QString help = QLatin1String(entry.help);
+            help.replace(QLatin1String("DEFAULT_DRIVER"), QLatin1String(program.defaultDriver));
+            text += helpLines(left, help);
         }
     }
     text += QStringLiteral("\nExamples:\n%1\n%2")

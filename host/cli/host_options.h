@@ -19,7 +19,7 @@
 enum class LinkKind { InProcess, Tcp, Serial };
 
 struct HostOptions {
-    QString driverPath; // empty: the libjetter.so beside the program
+    QString driverPath; // empty: the program's default driver
     QStringList tagFiles;
     QStringList tagOptions;
     QStringList writes;
@@ -56,6 +56,7 @@ struct ProgramText {
     const char *examples;   // lines of "  command"
     const char *exitStatus; // the closing paragraph
     bool linkOptions;
+    const char *defaultDriver; // the driver to load without --driver, from the program's folder
 };
 
 struct ParsedOptions {

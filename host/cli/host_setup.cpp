@@ -83,10 +83,12 @@ bool readWork(const HostOptions &options, HostWork &work, QString &error)
 }
 
 // Loads the driver and opens the trace and the link; false with `error` set.
-bool openResources(const LinkMaker &makeLink, HostRun &run, QString &error)
+bool openResources(const ProgramText &program, const LinkMaker &makeLink, HostRun &run,
+                   QString &error)
 {
-    const QString path =
-        run.options.driverPath.isEmpty() ? DriverLibrary::defaultPath() : run.options.driverPath;
+    const QString path = run.options.driverPath.isEmpty()
+                             ? DriverLibrary::besideProgram(QLatin1String(program.defaultDriver))
+                             : run.options.driverPath;
     run.driver = DriverLibrary::load(path, error);
     if (!run.driver)
         return false;
@@ -146,7 +148,7 @@ std::optional<int> prepareRun(int argc, const char *const *argv, const ProgramTe
             defaultTimeoutMs(run.options, longestFrames(run.options.driver.framing, run.work.tags,
                                                         run.work.writes, run.work.onceReads));
     installInterruptHandlers();
-    if (!openResources(makeLink, run, error))
+    if (!openResources(program, makeLink, run, error))
         return setupError(program, error, false);
     return std::nullopt;
 }

@@ -23,11 +23,10 @@ QString lastLoaderError()
 }
 } // namespace
 
-QString DriverLibrary::defaultPath()
+QString DriverLibrary::besideProgram(const QString &relativePath)
 {
     const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return QDir::cleanPath(QFileInfo(program).absolutePath() +
-                           QStringLiteral("/../lib/libjetter.so"));
+    return QDir::cleanPath(QFileInfo(program).absolutePath() + QLatin1Char('/') + relativePath);
 }
 
 std::unique_ptr<DriverLibrary> DriverLibrary::load(const QString &path, QString &error)

@@ -34,8 +34,9 @@ public:
     // the first missing export.
     static std::unique_ptr<DriverLibrary> load(const QString &path, QString &error);
 
-    // The libjetter.so that the build puts beside this program: ../lib/libjetter.so.
-    static QString defaultPath();
+    // The path of a file given from this program's folder, such as ../lib/libjetter.so, the
+    // library the build puts beside the program.
+    static QString besideProgram(const QString &relativePath);
 
     ~DriverLibrary();
     DriverLibrary(const DriverLibrary &) = delete;
