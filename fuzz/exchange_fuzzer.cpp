@@ -22,6 +22,21 @@
 //   8    | Communicate    | ComCommunication alone: its request stays in flight over the
 //        |                | steps that follow, which read it again before they run
 //   9    | Reply          | DataCom alone, with a reply
+//   10   | StoreValues    | type, station, address numbers, count byte (1 to 64), first
+//        |                | value and step numbers: the simulated controllers' registers
+//        |                | (both variants) from address on hold first + i * step
+//   11   | BulkAdd        | list byte (modulo 3: write, once-read, cyclic), mode number,
+//        |                | entries number (0 to 1100), record: that many copies at
+//        |                | consecutive addresses, count cut to -1 to 3, past the limit of 1024
+//   12   | SwitchSettings | field byte, value number as ChangeSettings, into a copy of the
+//        |                | settings record that SetComInfo then hands over in its place
+//   13   | PlanCallback   | times byte (0 to 3), action byte (modulo 4, then its fields):
+//        |                | 0 nothing; 1 AddListOnceReadVar: mode, record; 2 AddListWriteVar:
+//        |                | mode, record; 3 ReCreatReadVarList of one tag: type byte, text,
+//        |                | count. The next callbacks (that many) do it from inside
+//   14   | HostObject     | fill byte: the exported constructor on the fuzzer's own storage,
+//        |                | filled with it first; the new object must start empty and the
+//        |                | library's own must be untouched; then it is destroyed
 //
 //   record: hostId, hostSubId, frameCode, checkCode, dataType, address (numbers), text,
 //           station, count, param1, param2 (numbers), data
@@ -29,10 +44,12 @@
 //           around; 2: a number followed by "x" (no number); 3: nothing, the empty text;
 //           4: nothing, the decimal of the record's address (0 outside a record)
 //   data:   length byte (0 to 255), then that many bytes
-//   reply:  form byte (modulo 4), then 0: a content byte, a good reply to the request in
+//   reply:  form byte (modulo 5), then 0: a content byte, a good reply to the request in
 //           flight (its expected length, bytes content ^ index); 1: nothing, no reply
 //           (length 0); 2: data, handed over with its own size; 3: data, then a length
-//           number, which may be negative or larger than the data
+//           number, which may be negative or larger than the data; 4: nothing, the
+//           simulated controller's reply to the frame in flight (none when it takes no
+//           such frame)
 //
 // The reply's QByteArray holds exactly the bytes given, in an allocation of that size, so
 // AddressSanitizer sees any read past them.
@@ -45,6 +62,12 @@
 // and is given up); the lists and the queue must then empty within a bound and
 // ComCommunication must return null. Last, every image element that no step named must
 // still hold the pattern.
+//
+// The oracle: every variable's frames are read back by the simulated controller's parsers
+// and compared with the variable (frame_oracle.h); after every good read reply the image
+// holds, for each element the reply carries, the controller's register (a simulated reply)
+// or the value of the reply's bytes in the type's read layout; the callback's reports and
+// the writes sent are accounted for after every call (work_ledger.h).
 
 #include <QByteArray>
 #include <QList>
@@ -54,11 +77,18 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "driver/driver_instance.h"
+#include "driver/exchange_state.h"
+#include "driver/variable_finish.h"
+#include "fuzz/frame_oracle.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/work_ledger.h"
 #include "jetter/jetter.h"
+#include "sim/sim_request.h"
+#include "sim/simulated_controller.h"
 
 namespace {
 // The step kinds, numbered as in the table above.
@@ -73,8 +103,14 @@ enum Step {
     Exchange,
     Communicate,
     Reply,
+    StoreValues,
+    BulkAdd,
+    SwitchSettings,
+    PlanCallback,
+    HostObject,
 };
-constexpr int kStepKinds = Reply + 1;
+constexpr int kStepKinds = HostObject + 1;
+constexpr int kMostBulkEntries = 1100;
 constexpr int kMaxSteps = 64;
 constexpr int kTypes = 9; // data types 0 to 8
 constexpr int kBitTypes = 3;
@@ -212,15 +248,18 @@ std::int32_t givenUpOffset(std::int32_t code)
     return -1;
 }
 
-// What the callback is told must match the settings, and its status is 1 or 2.
-const ComInfo *callbackSettings = nullptr;
+class Host;
+// The host the callback reports to.
+Host *callbackHost = nullptr;
 
-void JETTER_CALL onceReadFinished(std::int32_t callbackTag, std::int32_t, std::int32_t,
-                                  std::int32_t status)
+void JETTER_CALL onceReadFinished(std::int32_t callbackTag, std::int32_t hostId,
+                                  std::int32_t hostSubId, std::int32_t status);
+
+SimOptions simulatorOptions(SimFraming framing)
 {
-    FUZZ_CHECK(status == 1 || status == 2, "callback status %d", status);
-    FUZZ_CHECK(callbackTag == callbackSettings->callbackTag, "callback tag %d, settings %d",
-               callbackTag, callbackSettings->callbackTag);
+    SimOptions options;
+    options.framing = framing;
+    return options;
 }
 
 // Bytes handed to DataCom, in an allocation of exactly their size.
@@ -243,15 +282,68 @@ private:
 struct PlannedReply {
     std::unique_ptr<ReplyBytes> bytes;
     std::int32_t length;
+    bool fromSimulator = false;
+};
+
+// What the next callbacks do from inside.
+struct CallbackPlan {
+    enum Action { DoNothing, AddsOnceRead, AddsWrite, Rebuilds };
+    int times = 0;
+    Action action = DoNothing;
+    std::int32_t mode = 0;
+    VarInfo var;
+};
+
+// What a host-made driver object must leave alone in the library's own.
+struct LibrarySnapshot {
+    explicit LibrarySnapshot(const Jetter &driver)
+        : comInfo(driver.comInfo.load()), callback(driver.callback.load()),
+          queueHead(driver.requestQueue.isEmpty() ? nullptr : driver.requestQueue.first()),
+          lists{driver.readVarList.size(), driver.writeVarList.size(),
+                driver.onceReadVarList.size(), driver.requestQueue.size()},
+          kindInFlight(driver.kindInFlight), scheduledHostId(exchangeStateOf(driver).scheduled.hostId),
+          scheduledName(exchangeStateOf(driver).scheduled.name),
+          imageSum(sumOf(driver))
+    {
+    }
+
+    static std::uint64_t sumOf(const Jetter &driver)
+    {
+        std::uint64_t sum = 0;
+        for (const auto &bits : driver.bitImage)
+            for (const std::uint8_t bit : bits)
+                sum = sum * 3 + bit;
+        for (const auto &words : driver.wordImage)
+            for (const std::int32_t word : words)
+                sum = sum * 31 + static_cast<std::uint32_t>(word);
+        return sum;
+    }
+
+    bool operator==(const LibrarySnapshot &o) const
+    {
+        return comInfo == o.comInfo && callback == o.callback && queueHead == o.queueHead &&
+               std::equal(std::begin(lists), std::end(lists), std::begin(o.lists)) &&
+               kindInFlight == o.kindInFlight && scheduledHostId == o.scheduledHostId &&
+               scheduledName == o.scheduledName && imageSum == o.imageSum;
+    }
+
+    const ComInfo *comInfo;
+    JetterCallback callback;
+    const RequestFrame *queueHead;
+    int lists[4];
+    std::int32_t kindInFlight;
+    std::int32_t scheduledHostId;
+    QString scheduledName;
+    std::uint64_t imageSum;
 };
 
 class Host {
 public:
     explicit Host(FuzzInput &input) : input_(input)
     {
-        settings_.retryLimit = 2;
-        callbackSettings = &settings_;
-        SetComInfo(&settings_);
+        settings().retryLimit = 2;
+        callbackHost = this;
+        SetComInfo(&settings());
         RegistCallBackFuncIntf(onceReadFinished, 0);
         writePattern();
     }
@@ -260,11 +352,54 @@ public:
     {
         for (int step = 0; step < kMaxSteps && !input_.atEnd(); ++step) {
             rereadInFlight();
+            outcome_ = CallOutcome();
             runStep(static_cast<Step>(input_.below(kStepKinds)));
+            settle();
         }
         rereadInFlight();
         drain();
         checkPattern();
+    }
+
+    // The callback: what it is told must match the settings, its status is 1 or 2, and the
+    // ledger hears of it; then it does what the plan says.
+    void callbackCalled(std::int32_t callbackTag, std::int32_t hostId, std::int32_t hostSubId,
+                        std::int32_t status)
+    {
+        FUZZ_CHECK(status == 1 || status == 2, "callback status %d", status);
+        FUZZ_CHECK(callbackTag == settings().callbackTag, "callback tag %d, settings %d",
+                   callbackTag, settings().callbackTag);
+        ledger_.reported(hostId, hostSubId, status);
+        if (plan_.times <= 0)
+            return;
+        --plan_.times;
+        VarInfo var = plan_.var;
+        var.name = ledger_.nextName();
+        switch (plan_.action) {
+        case CallbackPlan::DoNothing:
+            break;
+        case CallbackPlan::AddsOnceRead:
+            outcome_.isAdd = true;
+            FUZZ_CHECK(AddListOnceReadVar(&var, plan_.mode) >= 0, "a negative list size");
+            break;
+        case CallbackPlan::AddsWrite:
+            outcome_.isAdd = true;
+            FUZZ_CHECK(AddListWriteVar(&var, plan_.mode) >= 1, "AddListWriteVar added nothing");
+            break;
+        case CallbackPlan::Rebuilds: {
+            TagRecord tag;
+            tag.dataType = static_cast<std::uint8_t>(var.dataType);
+            tag.addressText = var.addressText;
+            tag.name = var.name;
+            tag.count = var.count;
+            TagList tags;
+            tags.append(&tag);
+            const std::int32_t size = ReCreatReadVarList(&tags);
+            FUZZ_CHECK(size == (NamedElements::textAddress(var.addressText) >= 0 ? 1 : 0),
+                       "a rebuild of one tag from the callback gave %d", size);
+            break;
+        }
+        }
     }
 
 private:
@@ -302,7 +437,31 @@ private:
         case Reply:
             reply(plannedReply());
             break;
+        case StoreValues:
+            storeValues();
+            break;
+        case BulkAdd:
+            bulkAdd();
+            break;
+        case SwitchSettings:
+            switchSettings();
+            break;
+        case PlanCallback:
+            planCallback();
+            break;
+        case HostObject:
+            hostObject();
+            break;
         }
+    }
+
+    ComInfo &settings() { return records_[active_]; }
+    const ComInfo &settings() const { return records_[active_]; }
+
+    void settle()
+    {
+        outcome_.lengthPrefixed = settings().framing != 0;
+        ledger_.settle(driverInstance(), settings(), outcome_);
     }
 
     // --- what the input says ---
@@ -340,7 +499,7 @@ private:
         var.dataType = input_.number();
         var.address = input_.number();
         var.addressText = text(var.address);
-        var.name = QStringLiteral("fuzz");
+        var.name = ledger_.nextName();
         var.station = input_.number();
         var.count = input_.number();
         var.param1 = input_.number();
@@ -352,12 +511,14 @@ private:
 
     PlannedReply plannedReply()
     {
-        const int form = input_.below(4);
+        const int form = input_.below(5);
         switch (form) {
         case 0:
             return goodReply(input_.byte());
         case 1:
             return {std::unique_ptr<ReplyBytes>(new ReplyBytes(0)), 0};
+        case 4:
+            return simulatorReply();
         default: {
             const bool ownLength = form == 2;
             std::size_t size = 0;
@@ -368,6 +529,31 @@ private:
             return {std::move(bytes), length};
         }
         }
+    }
+
+    // The simulated controller's reply to the frame in flight, in the variant of the requests
+    // queued; none when nothing is in flight or the controller takes no such frame.
+    PlannedReply simulatorReply()
+    {
+        const RequestFrame *head = queueHead();
+        std::vector<SimReply> replies;
+        if (head != nullptr) {
+            SimController &controller = simulator(lengthPrefixed_);
+            replies = controller.receive(reinterpret_cast<const std::uint8_t *>(head->frame.constData()),
+                                         static_cast<std::size_t>(head->frame.size()));
+            controller.resetInput();
+        }
+        const std::vector<std::uint8_t> none;
+        const std::vector<std::uint8_t> &bytes = replies.empty() ? none : replies.front().bytes;
+        const auto size = static_cast<std::int32_t>(bytes.size());
+        std::unique_ptr<ReplyBytes> reply(new ReplyBytes(size));
+        std::copy(bytes.begin(), bytes.end(), reply->data());
+        return {std::move(reply), size, true};
+    }
+
+    SimController &simulator(bool lengthPrefixed)
+    {
+        return lengthPrefixed ? lengthPrefixedSimulator_ : delimitedSimulator_;
     }
 
     // A reply of the length the request in flight expects; none when no reply can have it.
@@ -398,10 +584,134 @@ private:
         FUZZ_CHECK(size == before + 1, "AddListReadVar gave %d after %d", size, before);
     }
 
+    void storeValues()
+    {
+        const std::int32_t type = input_.number();
+        const std::int32_t station = input_.number();
+        const std::int32_t address = input_.number();
+        const int count = 1 + input_.below(64);
+        const auto first = static_cast<std::uint32_t>(input_.number());
+        const auto step = static_cast<std::uint32_t>(input_.number());
+        if (type < 0 || type >= kTypes)
+            return;
+        for (int i = 0; i < count; ++i) {
+            const auto value = static_cast<std::int32_t>(first + step * static_cast<std::uint32_t>(i));
+            VarInfo element;
+            element.dataType = type;
+            element.address = static_cast<std::int32_t>(static_cast<std::uint32_t>(address) +
+                                                        static_cast<std::uint32_t>(i));
+            lengthPrefixedSimulator_.setRegister(station & 0xFF, type,
+                                                 static_cast<std::uint32_t>(element.address), value);
+            delimitedSimulator_.setRegister(SimNoStation, delimitedSpace(type),
+                                            delimitedReadAddress(element, 0), value);
+        }
+    }
+
+    // Many entries at once, at consecutive addresses, to meet the 1024-entry limits.
+    void bulkAdd()
+    {
+        const int list = input_.below(3);
+        const std::int32_t mode = input_.number();
+        const std::int32_t entries = std::min(std::max(input_.number(), 0), kMostBulkEntries);
+        VarInfo var = record();
+        var.count = std::min(std::max(var.count, -1), 3);
+        const bool fromText = NamedElements::textAddress(var.addressText) == var.address;
+        Jetter &driver = driverInstance();
+        outcome_.isAdd = true;
+        for (std::int32_t i = 0; i < entries; ++i) {
+            VarInfo entry = var;
+            entry.address = static_cast<std::int32_t>(static_cast<std::uint32_t>(var.address) +
+                                                      static_cast<std::uint32_t>(i));
+            if (fromText)
+                entry.addressText = QString::number(entry.address);
+            entry.name = ledger_.nextName();
+            named_.name(entry);
+            if (list == 0) {
+                const int before = driver.writeVarList.size();
+                const std::int32_t size = AddListWriteVar(&entry, mode);
+                FUZZ_CHECK(mode == 1 ? size == before + 1 : size <= std::max(before, 1024),
+                           "AddListWriteVar mode %d gave %d after %d", mode, size, before);
+            } else if (list == 1) {
+                const int before = driver.onceReadVarList.size();
+                const std::int32_t size = AddListOnceReadVar(&entry, mode);
+                FUZZ_CHECK(mode == 1 ? size == before + 1 : size <= std::max(before, 1024),
+                           "AddListOnceReadVar mode %d gave %d after %d", mode, size, before);
+            } else {
+                const int before = driver.readVarList.size();
+                FUZZ_CHECK(AddListReadVar(&entry) == before + 1, "AddListReadVar after %d",
+                           before);
+            }
+        }
+    }
+
+    // Hands the driver a copy of its settings record, one field changed, as a host that moves
+    // its record does; the old record is no longer the driver's.
+    void switchSettings()
+    {
+        const int next = 1 - active_;
+        records_[next] = records_[active_];
+        active_ = next;
+        changeSettings();
+    }
+
+    void planCallback()
+    {
+        plan_.times = input_.below(4);
+        plan_.action = static_cast<CallbackPlan::Action>(input_.below(4));
+        switch (plan_.action) {
+        case CallbackPlan::DoNothing:
+            break;
+        case CallbackPlan::AddsOnceRead:
+        case CallbackPlan::AddsWrite:
+            plan_.mode = input_.number();
+            plan_.var = record();
+            break;
+        case CallbackPlan::Rebuilds:
+            plan_.var = VarInfo();
+            plan_.var.dataType = input_.byte();
+            plan_.var.addressText = text(0);
+            plan_.var.count = input_.number();
+            named_.name(plan_.var.dataType, NamedElements::textAddress(plan_.var.addressText),
+                        plan_.var.count);
+            break;
+        }
+    }
+
+    // The exported constructor run on storage of the fuzzer's own, as a host that lays the
+    // object out from its own declaration does.
+    void hostObject()
+    {
+        static unsigned char storage alignas(Jetter)[sizeof(Jetter)];
+        std::memset(storage, input_.byte(), sizeof storage);
+        const Jetter &library = driverInstance();
+        const LibrarySnapshot before(library);
+        Jetter *made = new (storage) Jetter;
+        FUZZ_CHECK(made->comInfo.load() == nullptr && made->callback.load() == nullptr &&
+                       made->callbackContext.load() == 0 && made->readVarList.isEmpty() &&
+                       made->writeVarList.isEmpty() && made->onceReadVarList.isEmpty() &&
+                       made->requestQueue.isEmpty(),
+                   "a host-made driver object does not start empty");
+        FUZZ_CHECK(made->kindInFlight == Jetter::kNoKindInFlight && made->writeStreak == 0 &&
+                       made->onceReadStreak == 0 && made->cycleCount == 0 &&
+                       !made->lastFailed.load() && made->resultVar.spare == 0,
+                   "a host-made driver object starts with kindInFlight %d, streaks %d %d",
+                   made->kindInFlight, made->writeStreak, made->onceReadStreak);
+        static const unsigned char zeros[sizeof made->wordImage] = {};
+        FUZZ_CHECK(std::memcmp(made->bitImage, zeros, sizeof made->bitImage) == 0 &&
+                       std::memcmp(made->wordImage, zeros, sizeof made->wordImage) == 0,
+                   "a host-made driver object's image is not cleared");
+        FUZZ_CHECK(&exchangeStateOf(*made) != &exchangeStateOf(library),
+                   "a host-made driver object shares the library's exchange state");
+        made->~Jetter();
+        FUZZ_CHECK(LibrarySnapshot(library) == before,
+                   "a host-made driver object changed the library's own");
+    }
+
     void addWrite()
     {
         const std::int32_t mode = input_.number();
         VarInfo var = record();
+        outcome_.isAdd = true;
         const std::int32_t size = AddListWriteVar(&var, mode);
         FUZZ_CHECK(size >= 1, "AddListWriteVar gave %d", size);
     }
@@ -446,18 +756,18 @@ private:
 
     void changeSettings()
     {
-        std::int32_t *fields[] = {&settings_.framing,        &settings_.checkCode,
-                                  &settings_.retryLimit,     &settings_.perVariableStation,
-                                  &settings_.defaultStation, &settings_.setRegisterMode,
-                                  &settings_.callbackTag};
+        std::int32_t *fields[] = {&settings().framing,        &settings().checkCode,
+                                  &settings().retryLimit,     &settings().perVariableStation,
+                                  &settings().defaultStation, &settings().setRegisterMode,
+                                  &settings().callbackTag};
         std::int32_t *field = fields[input_.below(7)];
         *field = input_.number();
-        settings_.resetOnSet1 = 11;
-        settings_.resetOnSet2 = 14;
-        SetComInfo(&settings_);
-        FUZZ_CHECK(settings_.resetOnSet1 == 0 && settings_.resetOnSet2 == 0,
-                   "SetComInfo left fields 11 and 14 at %d and %d", settings_.resetOnSet1,
-                   settings_.resetOnSet2);
+        settings().resetOnSet1 = 11;
+        settings().resetOnSet2 = 14;
+        SetComInfo(&settings());
+        FUZZ_CHECK(settings().resetOnSet1 == 0 && settings().resetOnSet2 == 0,
+                   "SetComInfo left fields 11 and 14 at %d and %d", settings().resetOnSet1,
+                   settings().resetOnSet2);
     }
 
     void setRegisters()
@@ -469,7 +779,8 @@ private:
         const std::int32_t hostId = input_.number();
         const QByteArray values = data();
         named_.name(type, NamedElements::textAddress(address), count);
-        const std::int32_t result = SetRegisterData(QStringLiteral("fuzz"), type, address, station,
+        outcome_.isAdd = true;
+        const std::int32_t result = SetRegisterData(ledger_.nextName(), type, address, station,
                                                     values, count, hostId, 0);
         FUZZ_CHECK(result >= 0, "SetRegisterData gave %d", result);
         if (NamedElements::textAddress(address) < 0)
@@ -525,8 +836,14 @@ private:
                    request->frame.size(), request->frameLength);
         // framing is read afresh for every variable, so its requests have the variant the
         // settings had when the first of them was handed out.
-        if (encodes)
-            lengthPrefixed_ = settings_.framing != 0;
+        const Jetter &driver = driverInstance();
+        if (encodes) {
+            lengthPrefixed_ = settings().framing != 0;
+            checkVariableFrames(exchangeStateOf(driver).scheduled, lengthPrefixed_,
+                                driver.kindInFlight == kWrite, driver.requestQueue);
+        }
+        if (driver.kindInFlight == kWrite)
+            ledger_.writeSent(request->var.name);
         checkFrame(*request);
     }
 
@@ -586,6 +903,8 @@ private:
         const RequestFrame request = head != nullptr ? *head : RequestFrame();
 
         const VarInfo *result = DataCom(planned.bytes->array(), planned.length);
+        outcome_.isDataCom = true;
+        outcome_.code = result->spare;
         inFlight_ = nullptr;
         FUZZ_CHECK(result == &driverInstance().resultVar, "DataCom gave another record");
         const std::int32_t code = result->spare;
@@ -608,13 +927,13 @@ private:
         const std::int32_t hostId = request.var.hostId;
         const std::int32_t t = givenUpOffset(code);
         const int left = driverInstance().requestQueue.size();
-        const std::int32_t failures = settings_.failureCount;
+        const std::int32_t failures = settings().failureCount;
         bool finished = false;
         if (code == 0) {
             FUZZ_CHECK(queueHead() == head, "a retried request left the head");
-            FUZZ_CHECK(failures >= 1 && failures <= settings_.retryLimit,
+            FUZZ_CHECK(failures >= 1 && failures <= settings().retryLimit,
                        "retried with failureCount %d, retryLimit %d", failures,
-                       settings_.retryLimit);
+                       settings().retryLimit);
         } else if (t >= 0) {
             FUZZ_CHECK(t == (hostId >= 0 && hostId <= 11 ? hostId : 0), "code %d for hostId %d",
                        code, hostId);
@@ -625,10 +944,10 @@ private:
             FUZZ_CHECK(left == queued - 1, "%d of %d requests left after a good reply", left,
                        queued);
             // The variable is complete when its last request is answered.
-            finished = settings_.receivedReplies >= settings_.expectedReplies;
+            finished = settings().receivedReplies >= settings().expectedReplies;
             FUZZ_CHECK(finished == (left == 0), "%d of %d replies counted, %d requests left",
-                       settings_.receivedReplies, settings_.expectedReplies, left);
-            checkDecoded(request, planned);
+                       settings().receivedReplies, settings().expectedReplies, left);
+            checkValues(request, planned);
         }
         if (finished)
             FUZZ_CHECK(result->hostId == hostId && result->hostSubId == request.var.hostSubId &&
@@ -638,31 +957,59 @@ private:
                        result->dataType, hostId, request.var.dataType);
     }
 
-    // After a good reply to a read, the image holds the value of its first element: the low
-    // bit of the byte at valueOffset for bit types; 3 (types 3 to 5) or 4 (types 6 to 8)
-    // bytes most significant first, sign-extended, for word types.
-    void checkDecoded(const RequestFrame &request, const PlannedReply &reply) const
+    // After a good reply to a read, the image holds, for every element the reply carries
+    // wholly, the controller's register (a simulated reply) or the value of the reply's bytes
+    // in the type's read layout: a bit as the low bit of its byte, 3 (types 3 to 5) or 4
+    // (types 6 to 8) bytes most significant first, sign-extended. A delimited reply carries
+    // one element at offset 2 (3 for types 6 to 8); a length-prefixed one element j at
+    // 1 + j x slot, the slot 2 bytes for bit types and 4 for word types.
+    void checkValues(const RequestFrame &request, const PlannedReply &reply)
     {
         const std::int32_t type = request.var.dataType;
-        const std::int32_t address = request.var.address;
-        if (request.replyKind <= 0 || type < 0 || type >= kTypes || address < 0 ||
-            address >= elementsOf(type))
+        if (request.replyKind <= 0 || type < 0 || type >= kTypes)
             return;
         const int width = isBitType(type) ? 1 : type <= 5 ? 3 : 4;
-        const std::int64_t offset = request.valueOffset;
-        if (offset < 0 || offset + width > reply.length)
-            return;
-        std::uint32_t bits = 0;
-        for (int i = 0; i < width; ++i)
-            bits = bits << 8 | static_cast<std::uint8_t>(reply.bytes->data()[offset + i]);
-        std::int32_t value = static_cast<std::int32_t>(bits);
-        if (isBitType(type))
-            value = static_cast<std::int32_t>(bits & 1);
-        else if (width == 3 && (bits & 0x800000u) != 0)
-            value = static_cast<std::int32_t>(bits | 0xFF000000u);
-        const std::int32_t stored = imageValue(driverInstance(), type, address);
-        FUZZ_CHECK(stored == value, "type %d element %d holds %d after a reply of %d", type,
-                   address, stored, value);
+        const int slot = isBitType(type) ? 2 : 4;
+        const std::int64_t carried = lengthPrefixed_ ? std::min<std::int64_t>(request.var.count, elementsOf(type)) : 1;
+        const std::int64_t first = lengthPrefixed_ ? 1 : type <= 5 ? 2 : 3;
+        const std::int64_t length = std::min(reply.length, reply.bytes->size());
+        for (std::int64_t j = 0; j < carried; ++j) {
+            const std::int64_t offset = first + slot * j;
+            const std::int64_t element = std::int64_t{request.var.address} + j;
+            if (offset + width > length)
+                break;
+            if (element < 0 || element >= elementsOf(type))
+                continue;
+            std::int32_t value = 0;
+            if (reply.fromSimulator) {
+                value = storedValue(request, j);
+            } else {
+                std::uint32_t bits = 0;
+                for (int i = 0; i < width; ++i)
+                    bits = bits << 8 | static_cast<std::uint8_t>(reply.bytes->data()[offset + i]);
+                value = static_cast<std::int32_t>(bits);
+            }
+            if (isBitType(type))
+                value = reply.fromSimulator ? (value != 0 ? 1 : 0) : value & 1;
+            else if (width == 3)
+                value = static_cast<std::int32_t>((static_cast<std::uint32_t>(value) & 0xFFFFFFu) ^ 0x800000u) - 0x800000;
+            const std::int32_t stored = imageValue(driverInstance(), type, static_cast<int>(element));
+            FUZZ_CHECK(stored == value,
+                       "type %d element %lld holds %d after a reply of %d (element %lld of it)",
+                       type, static_cast<long long>(element), stored, value,
+                       static_cast<long long>(j));
+        }
+    }
+
+    // The register element j of a read asks the simulated controller for.
+    std::int32_t storedValue(const RequestFrame &request, std::int64_t j)
+    {
+        if (lengthPrefixed_)
+            return lengthPrefixedSimulator_.registerValue(
+                request.var.station & 0xFF, request.var.dataType,
+                static_cast<std::uint32_t>(request.var.address) + static_cast<std::uint32_t>(j));
+        return delimitedSimulator_.registerValue(SimNoStation, delimitedSpace(request.var.dataType),
+                                                 delimitedReadAddress(request.var, 0));
     }
 
     // --- start and end ---
@@ -699,8 +1046,9 @@ private:
     // Clears the cyclic list and answers every request well, within a bound on the calls.
     void drain()
     {
-        settings_.retryLimit = 0;
-        SetComInfo(&settings_);
+        plan_.times = 0; // a callback that rebuilt the cyclic list would keep it going
+        settings().retryLimit = 0;
+        SetComInfo(&settings());
         TagList none;
         FUZZ_CHECK(ReCreatReadVarList(&none) == 0, "an empty rebuild kept entries");
         const Jetter &driver = driverInstance();
@@ -711,9 +1059,13 @@ private:
             FUZZ_CHECK(budget-- > 0, "no drain: %d writes, %d once-reads, %d requests left",
                        driver.writeVarList.size(), driver.onceReadVarList.size(),
                        driver.requestQueue.size());
+            outcome_ = CallOutcome();
             communicate();
+            settle();
             if (inFlight_ != nullptr) {
+                outcome_ = CallOutcome();
                 reply(goodReply(0x5A));
+                settle();
                 continue;
             }
             if (driver.writeVarList.isEmpty() && driver.onceReadVarList.isEmpty() &&
@@ -730,11 +1082,22 @@ private:
     }
 
     FuzzInput &input_;
-    ComInfo settings_{};
+    ComInfo records_[2]{}; // the settings; SwitchSettings moves between the two
+    int active_ = 0;
+    CallOutcome outcome_;
+    WorkLedger ledger_;
+    CallbackPlan plan_;
+    SimController lengthPrefixedSimulator_{simulatorOptions(SimFraming::LengthPrefixed)};
+    SimController delimitedSimulator_{simulatorOptions(SimFraming::Delimited)};
     NamedElements named_;
     RequestFrame *inFlight_ = nullptr; // from ComCommunication until the next DataCom
     bool lengthPrefixed_ = false;      // the variant of the requests queued
 };
+void JETTER_CALL onceReadFinished(std::int32_t callbackTag, std::int32_t hostId,
+                                  std::int32_t hostSubId, std::int32_t status)
+{
+    callbackHost->callbackCalled(callbackTag, hostId, hostSubId, status);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)

@@ -34,6 +34,9 @@ def hexbytes(text):
 
 ADD_READ, ADD_WRITE, ADD_ONCE_READ, REBUILD_READS, CHANGE_SETTINGS = range(5)
 SET_REGISTERS, GET_REGISTERS, EXCHANGE, COMMUNICATE, REPLY = range(5, 10)
+STORE_VALUES, BULK_ADD, SWITCH_SETTINGS, PLAN_CALLBACK, HOST_OBJECT = range(10, 15)
+BULK_WRITES, BULK_ONCE_READS, BULK_CYCLIC = range(3)
+CALL_NOTHING, CALL_ONCE_READ, CALL_WRITE, CALL_REBUILD = range(4)
 FRAMING, CHECK_CODE, RETRY_LIMIT, PER_VARIABLE_STATION = range(4)
 DEFAULT_STATION, SET_REGISTER_MODE, CALLBACK_TAG = range(4, 7)
 
@@ -106,6 +109,35 @@ def exchange(reply):
     return bytes([EXCHANGE]) + reply
 
 
+def simulated():
+    """The simulated controller's reply to the frame in flight."""
+    return bytes([4])
+
+
+def store_values(data_type, address, count, first, step, station=4):
+    """Registers address .. address + count - 1 of both simulated controllers."""
+    return (bytes([STORE_VALUES]) + num(data_type) + num(station) + num(address) +
+            bytes([count - 1]) + num(first) + num(step))
+
+
+def bulk_add(which, entries, *args, mode=0, **kwargs):
+    return bytes([BULK_ADD, which]) + num(mode) + num(entries) + record(*args, **kwargs)
+
+
+def switch_settings(field, value):
+    return bytes([SWITCH_SETTINGS, field]) + num(value)
+
+
+def plan_callback(times, action, *args, mode=0, **kwargs):
+    out = bytes([PLAN_CALLBACK, times, action])
+    if action in (CALL_ONCE_READ, CALL_WRITE):
+        out += num(mode) + record(*args, **kwargs)
+    elif action == CALL_REBUILD:
+        data_type, address, count = args
+        out += bytes([data_type]) + text(address) + num(count)
+    return out
+
+
 LENGTH_PREFIXED = settings(FRAMING, 1) + settings(CHECK_CODE, 3)
 WRITE_TO_CONTROLLER = settings(SET_REGISTER_MODE, 2)
 
@@ -174,6 +206,39 @@ EXCHANGE_SEEDS = {
     exchange(reply_bytes(hexbytes("DA 7E 01"), 9)) + exchange(reply_bytes(b"", -1)) +
     exchange(reply_bytes(b"\x00" * 9, 9)),
     # The other-code check: a request whose checkCode differs, param1 -1.
+    # Length-prefixed reads of several elements of every group, answered by the simulated
+    # controller from registers that all differ: each element lands where it belongs.
+    "lp-read-simulated": LENGTH_PREFIXED + store_values(6, 256, 5, 0x12345678, 0x01010101) +
+    store_values(3, 40, 4, -70000, 33333) + store_values(1, 10, 6, 1, 1) +
+    add_read(6, 256, 5, check_code=3) + add_read(3, 40, 4, check_code=3) +
+    add_read(1, 10, 6, check_code=3) + exchange(simulated()) + exchange(simulated()) +
+    exchange(simulated()) + get_registers(6, 256, 5),
+    # Delimited reads and writes of every group against the simulated controller: types 0
+    # and 1 by bit number, 4 and 5 writes from the low half of each value, 6 and 7 by
+    # sub-code; the writes reach its registers and the reads bring them back.
+    "delimited-simulated": store_values(0, 1234, 3, 1, 0) + store_values(4, 100, 3, 0x123456, 0x010101) +
+    store_values(7, 5, 2, -2, 7) + rebuild((0, 1234, 1), (1, 102, 1), (4, 100, 3), (7, 5, 2)) +
+    WRITE_TO_CONTROLLER + set_registers(1, 102, 1, b"\x01") +
+    set_registers(4, 300, 4, hexbytes("34 12 00 00 78 56 00 00")) +
+    set_registers(5, 301, 2, hexbytes("FE FF FF FF")) +
+    set_registers(7, 9, 4, hexbytes("01 02 03 04 05 06 07 08")) +
+    set_registers(6, 70000, 2, hexbytes("78 56 34 12")) +
+    b"".join(exchange(simulated()) for _ in range(12)),
+    # The 1024-entry limits: 1030 once-reads and writes by the checking path, more by mode 1.
+    "bulk-limits": bulk_add(BULK_WRITES, 1030, 6, 100, 1, hexbytes("01 00 00 00")) +
+    bulk_add(BULK_ONCE_READS, 1030, 6, 100, 1, address_text=None) +
+    bulk_add(BULK_WRITES, 3, 6, 100, 1, mode=1) + exchange(good()) + exchange(no_reply()),
+    # Settings handed over in a new record while a variable of three requests is in flight,
+    # its variant switched, and callbacks that add a once-read, a write and rebuild.
+    "switched-settings-callbacks": rebuild((6, 10, 3)) + plan_callback(2, CALL_ONCE_READ, 3, 7) +
+    add_once_read(2, 5) + add_once_read(6, 6) + exchange(good()) +
+    switch_settings(FRAMING, 1) + exchange(good()) + switch_settings(CHECK_CODE, 0) +
+    exchange(simulated()) + plan_callback(1, CALL_WRITE, 6, 8, 2, hexbytes("05 00 00 00")) +
+    exchange(simulated()) + plan_callback(3, CALL_REBUILD, 3, 9, 2) + settings(RETRY_LIMIT, 0) +
+    add_once_read(6, 11) + exchange(no_reply()) + exchange(simulated()),
+    # Driver objects the host builds on its own storage, full of junk, between exchanges.
+    "host-made-objects": bytes([HOST_OBJECT, 0xA5]) + rebuild((6, 1, 1)) + bytes([COMMUNICATE]) +
+    bytes([HOST_OBJECT, 0x00]) + bytes([REPLY]) + good() + bytes([HOST_OBJECT, 0xFF]),
     "other-check-code": settings(CHECK_CODE, 7) + add_once_read(3, 8, 2, check_code=1) +
     add_read(6, 8, 1, check_code=1, param1=-1) + exchange(good()) + exchange(good()) +
     exchange(no_reply()),

@@ -114,6 +114,24 @@ void appendSlot(std::vector<std::uint8_t> &out, SimValueGroup group, std::int32_
 }
 } // namespace
 
+bool readLengthPrefixedHeader(const std::uint8_t *bytes, std::size_t size,
+                              SimLengthPrefixedHeader &header)
+{
+    if (size < kHeaderLength)
+        return false;
+    header.length = bytes[0];
+    header.hostId = bytes[1];
+    header.frameCode = bytes[2];
+    header.checkCode = bytes[3];
+    header.station = bytes[4];
+    header.dataType = static_cast<std::uint16_t>(readBigEndian(bytes + 5, 2));
+    header.address = readBigEndian(bytes + 7, 4);
+    header.count = static_cast<std::uint16_t>(readBigEndian(bytes + 11, 2));
+    header.param1 = readBigEndian(bytes + 13, 4);
+    header.param2 = readBigEndian(bytes + 17, 4);
+    return true;
+}
+
 SimCut cutLengthPrefixedFrame(const std::uint8_t *bytes, std::size_t size, SimRequest &request)
 {
     if (size == 0)
@@ -123,7 +141,9 @@ SimCut cutLengthPrefixedFrame(const std::uint8_t *bytes, std::size_t size, SimRe
         return {SimCutResult::Malformed, 0};
     if (size < length)
         return {SimCutResult::NeedMore, 0};
-    const std::size_t dataType = readBigEndian(bytes + 5, 2);
+    SimLengthPrefixedHeader header;
+    readLengthPrefixedHeader(bytes, size, header);
+    const std::size_t dataType = header.dataType;
     if (bytes[length - 1] != simChecksum(bytes, length - 1) || dataType >= kDataTypeCount)
         return {SimCutResult::Malformed, 0};
     const DataType &type = kDataTypes[dataType];
@@ -133,11 +153,11 @@ SimCut cutLengthPrefixedFrame(const std::uint8_t *bytes, std::size_t size, SimRe
 
     request = SimRequest{};
     request.isWrite = dataSize > 0;
-    request.station = bytes[4];
+    request.station = header.station;
     request.space = static_cast<int>(dataType);
     request.group = type.group;
-    request.address = readBigEndian(bytes + 7, 4);
-    request.count = readBigEndian(bytes + 11, 2);
+    request.address = header.address;
+    request.count = header.count;
     request.values = writtenValues(type, bytes + kHeaderLength, dataSize);
     return {SimCutResult::Request, length};
 }

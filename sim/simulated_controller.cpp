@@ -180,3 +180,13 @@ std::vector<SimServed> SimController::takeServed()
 {
     return std::exchange(impl_->served, {});
 }
+
+std::int32_t SimController::registerValue(int station, int space, std::uint32_t address) const
+{
+    return impl_->registers.value(station, space, address);
+}
+
+void SimController::setRegister(int station, int space, std::uint32_t address, std::int32_t value)
+{
+    impl_->registers.setValue(station, space, address, value);
+}

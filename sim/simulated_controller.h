@@ -99,6 +99,12 @@ public:
     // SimOptions::recordServed.
     std::vector<SimServed> takeServed();
 
+    // A register as stored, before live values; and setting one, as a write would without a
+    // request. station: 0-255, or SimNoStation for the delimited variant; space: the data
+    // type (length-prefixed) or a SimDelimitedSpace.
+    std::int32_t registerValue(int station, int space, std::uint32_t address) const;
+    void setRegister(int station, int space, std::uint32_t address, std::int32_t value);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
