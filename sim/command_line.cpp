@@ -116,6 +116,10 @@ const Option kOptions[] = {
      [](const std::string &v, Parse &p) {
          return readPercent(v, p.out.options.faults.garbagePercent);
      }},
+    {"--corrupt", nullptr, "P", "a percentage from 0 to 100",
+     [](const std::string &v, Parse &p) {
+         return readPercent(v, p.out.options.faults.corruptPercent);
+     }},
     {"--delay", nullptr, "MS", "milliseconds from 0 to 600000",
      [](const std::string &v, Parse &p) {
          return readInteger(v, 0, kMaxDelayMs, p.out.options.faults.delayMs);
@@ -234,6 +238,8 @@ std::string usageText()
            "      --short P           cut P percent of the replies short\n"
            "      --garbage P         replace P percent of the replies by random bytes of a\n"
            "                          wrong length\n"
+           "      --corrupt P         change a value in P percent of the read replies and\n"
+           "                          keep their length\n"
            "      --delay MS          send every reply MS milliseconds late\n"
            "      --dead-station N    length-prefixed: never answer station N\n"
            "      --seed N            seed of the random choices (default 1)\n"

@@ -6,8 +6,10 @@ SimFaultInjector::SimFaultInjector(const SimFaults &faults) : faults_(faults), r
 }
 
 std::optional<SimReply> SimFaultInjector::deliver(std::vector<std::uint8_t> reply,
-                                                  SimCounters &counters, SimInjected &injected)
+                                                  const SimValueSpan &values,
+                                                  SimCounters &counters, SimServed &served)
 {
+    SimInjected &injected = served.injected;
     if (happens(faults_.dropPercent)) {
         ++counters.dropped;
         injected = SimInjected::Dropped;
@@ -21,6 +23,11 @@ std::optional<SimReply> SimFaultInjector::deliver(std::vector<std::uint8_t> repl
         ++counters.garbled;
         injected = SimInjected::Garbled;
         reply = garbageFor(reply.size());
+    } else if (values.count > 0 && faults_.corruptPercent > 0 && happens(faults_.corruptPercent)) {
+        // Rolled only when asked for, so that other faults' seeds give what they always gave.
+        ++counters.corrupted;
+        injected = SimInjected::Corrupted;
+        served.corruptedElement = corruptOneValue(reply, values, random_);
     } else {
         ++counters.replies;
         injected = SimInjected::None;

@@ -2,8 +2,8 @@
 #ifndef JETTER_SIM_FAULT_INJECTION_H
 #define JETTER_SIM_FAULT_INJECTION_H
 
-// What happens to a built reply on its way out: withheld, cut short, replaced by garbage or
-// sent as built, and how late. Every random choice comes from one generator seeded with
+// What happens to a built reply on its way out: withheld, cut short, replaced by garbage,
+// a value changed (value_corruption.h) or sent as built, and how late. Every random choice comes from one generator seeded with
 // SimFaults::seed, so the same seed and the same requests give the same outcome.
 
 #include <cstdint>
@@ -12,15 +12,17 @@
 #include <vector>
 
 #include "sim/simulated_controller.h"
+#include "sim/value_corruption.h"
 
 class SimFaultInjector {
 public:
     explicit SimFaultInjector(const SimFaults &faults);
 
     // The reply to send in place of reply, or nothing when it is dropped; counts the outcome
-    // and names it in `injected`.
-    std::optional<SimReply> deliver(std::vector<std::uint8_t> reply, SimCounters &counters,
-                                    SimInjected &injected);
+    // and names it in `injected` (and a corrupted element in `served`). `values` says where
+    // the reply's values lie (none for a write).
+    std::optional<SimReply> deliver(std::vector<std::uint8_t> reply, const SimValueSpan &values,
+                                    SimCounters &counters, SimServed &served);
 
 private:
     bool happens(double percent);

@@ -22,7 +22,8 @@ void printCounters(std::ostream &out, const SimCounters &c)
 {
     out << "jetter-sim: requests " << c.requests << " replies " << c.replies << " malformed "
         << c.malformed << " dropped " << c.dropped << " shortened " << c.shortened << " garbled "
-        << c.garbled << " dead-station " << c.deadStation << " writes " << c.writes << std::endl;
+        << c.garbled << " corrupted " << c.corrupted << " dead-station " << c.deadStation
+        << " writes " << c.writes << std::endl;
 }
 
 void describe(std::ostream &out, const SimCommandLine &commandLine)

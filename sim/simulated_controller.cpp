@@ -7,6 +7,7 @@
 #include "sim/live_values.h"
 #include "sim/register_store.h"
 #include "sim/sim_request.h"
+#include "sim/value_corruption.h"
 
 #include <utility>
 
@@ -16,10 +17,17 @@ struct WireVariant {
     SimCut (*cut)(const std::uint8_t *bytes, std::size_t size, SimRequest &request);
     std::vector<std::uint8_t> (*buildReply)(const SimRequest &request,
                                             const std::vector<std::int32_t> &values);
+    SimValueSpan (*valueSpan)(const SimRequest &request, std::size_t elements);
 };
 
-constexpr WireVariant kDelimited{cutDelimitedFrame, buildDelimitedReply};
-constexpr WireVariant kLengthPrefixed{cutLengthPrefixedFrame, buildLengthPrefixedReply};
+SimValueSpan delimitedSpan(const SimRequest &request, std::size_t)
+{
+    return delimitedValueSpan(request);
+}
+
+constexpr WireVariant kDelimited{cutDelimitedFrame, buildDelimitedReply, delimitedSpan};
+constexpr WireVariant kLengthPrefixed{cutLengthPrefixedFrame, buildLengthPrefixedReply,
+                                      lengthPrefixedValueSpan};
 } // namespace
 
 struct SimController::Impl {
@@ -92,7 +100,8 @@ void SimController::Impl::serve(const SimRequest &request, std::vector<SimReply>
         values = readValues(request);
     std::vector<std::uint8_t> built = variant.buildReply(request, values);
     record.builtLength = built.size();
-    auto reply = faults.deliver(std::move(built), counters, record.injected);
+    const SimValueSpan span = variant.valueSpan(request, values.size());
+    auto reply = faults.deliver(std::move(built), span, counters, record);
     if (reply) {
         record.sentLength = reply->bytes.size();
         replies.push_back(std::move(*reply));

@@ -22,11 +22,12 @@
 enum class SimFraming { Delimited, LengthPrefixed };
 
 // Every percentage is from 0 (never) to 100 (every reply); each reply meets the faults in the
-// order drop, short, garbage, and at most one of them.
+// order drop, short, garbage, corrupt, and at most one of them.
 struct SimFaults {
     double dropPercent = 0;    // reply not sent
     double shortPercent = 0;   // reply cut short: 1 to n - 1 of its n bytes (none of 1 byte)
     double garbagePercent = 0; // random bytes of a wrong length instead of the reply
+    double corruptPercent = 0; // read replies: one element's value changed, the length kept
     int delayMs = 0;           // every reply is sent this late
     int deadStation = -1;      // length-prefixed: requests to this station get no reply
     std::uint64_t seed = 1;    // all random choices come from this seed
@@ -46,12 +47,13 @@ struct SimCounters {
     std::uint64_t dropped = 0;     // replies withheld by --drop
     std::uint64_t shortened = 0;   // replies cut short
     std::uint64_t garbled = 0;     // replies replaced by garbage
+    std::uint64_t corrupted = 0;   // read replies with a changed value, sent as good ones
     std::uint64_t deadStation = 0; // requests to the dead station, left unanswered
     std::uint64_t writes = 0;      // write requests applied to the registers
 };
 
 // What befell the reply to one request.
-enum class SimInjected { None, Dropped, Shortened, Garbled, DeadStation };
+enum class SimInjected { None, Dropped, Shortened, Garbled, DeadStation, Corrupted };
 
 // One well-formed request as the controller served it, for a checker that compares what the
 // host saw with what was injected.
@@ -65,6 +67,7 @@ struct SimServed {
     SimInjected injected = SimInjected::None;
     std::size_t builtLength = 0; // the reply as built, before any fault
     std::size_t sentLength = 0;  // what went out: 0 when nothing did
+    std::size_t corruptedElement = 0; // Corrupted: the element of the reply whose value changed
 };
 
 struct SimReply {

@@ -40,6 +40,8 @@ QString injectedName(SimInjected injected)
         return QStringLiteral("garbled");
     case SimInjected::DeadStation:
         return QStringLiteral("deadStation");
+    case SimInjected::Corrupted:
+        return QStringLiteral("corrupted");
     case SimInjected::None:
         break;
     }
@@ -203,6 +205,9 @@ SoakCheck::Outcome SoakCheck::outcomeOf(const SimServed &served)
     ++injected_[injectedName(served.injected)];
     switch (served.injected) {
     case SimInjected::None:
+    // A changed value in a reply of the right length: the driver checks lengths only, so it
+    // takes the reply as good, with the changed value.
+    case SimInjected::Corrupted:
         return Outcome::Good;
     case SimInjected::Dropped:
     case SimInjected::DeadStation:
@@ -383,7 +388,8 @@ std::vector<std::pair<QString, std::uint64_t>> SoakCheck::figures()
         {QStringLiteral("exchanges"), exchanges_},
         {QStringLiteral("mismatches"), mismatches_},
     };
-    for (const char *kind : {"none", "dropped", "shortened", "garbled", "deadStation"})
+    for (const char *kind :
+         {"none", "dropped", "shortened", "garbled", "corrupted", "deadStation"})
         figures.emplace_back(QStringLiteral("injected %1").arg(QLatin1String(kind)),
                              injected_[QLatin1String(kind)]);
     for (const auto &outcome : outcomes_)

@@ -281,6 +281,9 @@ const OptionEntry kOptions[] = {
     {"--garbage", nullptr, "P", Group::Simulator, "answer P percent with random bytes of a wrong length",
      "a percentage from 0 to 100",
      percentInto([](HostOptions &o) -> double & { return o.simulator.faults.garbagePercent; })},
+    {"--corrupt", nullptr, "P", Group::Simulator,
+     "change a value in P percent of the read replies, their length kept", "a percentage from 0 to 100",
+     percentInto([](HostOptions &o) -> double & { return o.simulator.faults.corruptPercent; })},
     {"--delay", nullptr, "MS", Group::Simulator, "send every reply this late", "milliseconds from 0 to 600000",
      intInto([](HostOptions &o) -> int & { return o.simulator.faults.delayMs; }, 0, kLongestWaitMs)},
     {"--dead-station", nullptr, "N", Group::Simulator, "length-prefixed: never answer station N",
@@ -424,8 +427,8 @@ QString crossCheck(const Parse &parse)
     if (serialSettings && o.link != LinkKind::Serial)
         return QStringLiteral("--baud, --data-bits, --parity and --stop-bits apply to --serial");
     if (anyGiven(parse, Group::Simulator) && o.link != LinkKind::InProcess)
-        return QStringLiteral("--live, --drop, --short, --garbage, --delay, --dead-station and "
-                              "--seed apply to the built-in simulated controller; give them to "
+        return QStringLiteral("--live, --drop, --short, --garbage, --corrupt, --delay, "
+                              "--dead-station and --seed apply to the built-in simulated controller; give them to "
                               "jetter-sim on the other end of the link");
     if (given(parse, "--dead-station") && o.driver.framing == WireFraming::Delimited)
         return QStringLiteral("--dead-station: delimited frames name no station; it needs "

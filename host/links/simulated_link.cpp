@@ -82,6 +82,7 @@ std::vector<std::pair<QString, std::uint64_t>> SimulatedLink::peerCounters() con
         {QStringLiteral("dropped"), counters.dropped},
         {QStringLiteral("shortened"), counters.shortened},
         {QStringLiteral("garbled"), counters.garbled},
+        {QStringLiteral("corrupted"), counters.corrupted},
         {QStringLiteral("deadStation"), counters.deadStation},
         {QStringLiteral("writes"), counters.writes},
     };

@@ -89,6 +89,47 @@ TEST_P(MixedFaults, SummaryAccountsForEveryFault)
 INSTANTIATE_TEST_SUITE_P(BothVariants, MixedFaults,
                          ::testing::Values("delimited", "length-prefixed"), FramingName());
 
+// A changed value in a reply of the right length is the limit of a check of lengths: every
+// reply is taken as good and the host shows the changed value. The registers are 0; each
+// corrupted read turns the bit to 1 and the word to something else. From the built-in
+// controller and from jetter-sim over TCP.
+class CorruptedValues : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(CorruptedValues, AreTakenAsGoodWithTheChangedValue)
+{
+    const std::vector<std::string> run = {"--framing", GetParam(), "--tag", "bit:1:101", "--tag",
+                                          "word:6:1", "--cycles", "3", "--gap", "0", "--json"};
+    std::vector<std::string> inProcess = {"--corrupt", "100"};
+    inProcess.insert(inProcess.end(), run.begin(), run.end());
+    SimProgram sim = startSimOnTcp({"--framing", GetParam(), "--corrupt", "100"}, "127.0.0.1:0");
+    std::vector<std::string> overTcp = {"--tcp", sim.address};
+    overTcp.insert(overTcp.end(), run.begin(), run.end());
+
+    for (const std::vector<std::string> &arguments : {inProcess, overTcp}) {
+        const HostResult result = runHost(arguments);
+        ASSERT_EQ(result.exitStatus, 0) << result.err;
+        const QJsonObject summary = result.summary();
+        EXPECT_EQ(number(summary, "framesSent"), 6);
+        EXPECT_EQ(number(summary, "goodReplies"), 6);
+        EXPECT_EQ(number(summary, "retries"), 0);
+        EXPECT_EQ(number(summary, "givenUpTotal"), 0);
+        if (arguments == inProcess) {
+            EXPECT_EQ(number(summary.value(QLatin1String("controller")).toObject(), "corrupted"),
+                      6);
+        }
+        const std::vector<QJsonObject> cycles = result.eventsOf("cycle");
+        ASSERT_EQ(cycles.size(), 3u);
+        for (const QJsonObject &cycle : cycles) {
+            const QJsonObject values = cycle.value(QLatin1String("values")).toObject();
+            EXPECT_EQ(values.value(QLatin1String("bit")).toVariant().toInt(), 1);
+            EXPECT_NE(values.value(QLatin1String("word")).toVariant().toLongLong(), 0);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothVariants, CorruptedValues,
+                         ::testing::Values("delimited", "length-prefixed"), FramingName());
+
 // Every reply 60 ms late for a 40 ms timeout, one retry and no gap: the first reply comes
 // while the host listens before its retry and is dropped, not taken for the retry's reply;
 // both frames fail.

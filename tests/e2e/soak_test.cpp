@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,13 +68,15 @@ const SoakCase kSoakCases[] = {
         "--tag", "a:6:1", "--tag", "b:3:2:2", "--tag", "c:1:101:2", "--tag", "e:2:40",
         "--write", "6:500=7", "--write", "3:600=9", "--write", "2:610=1,0,1", "--write", "7:50=3",
         "--read-once", "3:710:2", "--read-once", "0:101",
-        "--retries", "1", "--drop", "3", "--short", "3", "--garbage", "3", "--seed", "41"})},
+        "--retries", "1", "--drop", "3", "--short", "3", "--garbage", "3", "--corrupt", "3",
+        "--seed", "41"})},
     {"LengthPrefixedStations", withOnceReads({
         "--framing", "length-prefixed", "--per-variable-station", "--dead-station", "9",
         "--tag", "a:6:1", "--tag", "b:3:2:4", "--tag", "c:1:101:2",
         "--write", "6:500=7", "--write", "6:501@2=8,9", "--write", "2:610@2=1,0,1",
         "--write", "4:50@9=3", "--read-once", "3:710:2@2", "--read-once", "6:720@9",
-        "--retries", "2", "--drop", "3", "--short", "3", "--garbage", "3", "--seed", "42"})},
+        "--retries", "2", "--drop", "3", "--short", "3", "--garbage", "3", "--corrupt", "3",
+        "--seed", "42"})},
     {"EveryFailureGivesUp", withOnceReads({
         "--framing", "length-prefixed",
         "--tag", "a:6:1", "--tag", "b:2:7:3", "--write", "6:500=7", "--write", "1:101=1",
@@ -104,14 +107,20 @@ TEST_P(FaultSoak, EveryVariableFinishesOnceAsItsFaultsCallFor)
     EXPECT_EQ(figure(summary, "exchanges"), kExchanges);
     EXPECT_EQ(figure(soak, "exchanges"), kExchanges);
 
-    // The summary against the controller's counters.
+    // The summary against the controller's counters. A changed value keeps the reply's
+    // length: it is taken as a good reply.
     const double injected = figure(controller, "dropped") + figure(controller, "shortened") +
                             figure(controller, "garbled") + figure(controller, "deadStation");
     EXPECT_EQ(figure(summary, "framesSent"), figure(controller, "requests"));
-    EXPECT_EQ(figure(summary, "goodReplies"), figure(controller, "replies"));
+    EXPECT_EQ(figure(summary, "goodReplies"),
+              figure(controller, "replies") + figure(controller, "corrupted"));
     EXPECT_EQ(figure(summary, "retries") + figure(summary, "givenUpTotal"), injected);
     EXPECT_EQ(figure(controller, "malformed"), 0);
-    for (const char *kind : {"dropped", "shortened", "garbled", "deadStation"})
+    const std::vector<std::string> &given = GetParam().arguments;
+    if (std::find(given.begin(), given.end(), "--corrupt") != given.end()) {
+        EXPECT_GT(figure(controller, "corrupted"), 0) << "a changed value reached the driver";
+    }
+    for (const char *kind : {"dropped", "shortened", "garbled", "corrupted", "deadStation"})
         EXPECT_EQ(figure(soak, (std::string("injected ") + kind).c_str()), figure(controller, kind))
             << kind;
 

@@ -76,7 +76,8 @@ TEST(FaultInjection, ShortSendsAStrictPrefixOfAtLeastOneByte)
               std::vector<std::string>{""});
 }
 
-TEST(FaultInjection, GarbageNeverHasTheReplysLength)
+// Garbage gives itself away by its length; a corrupted reply does not.
+TEST(FaultInjection, GarbageHasAnotherLength)
 {
     SimFaults faults;
     faults.garbagePercent = 100;
@@ -92,6 +93,80 @@ TEST(FaultInjection, GarbageNeverHasTheReplysLength)
     EXPECT_GT(distinct.size(), 100u) << "the bytes are random, not a fixed pattern";
     EXPECT_EQ(controller.counters().garbled, static_cast<std::uint64_t>(kRequests));
 }
+
+namespace {
+struct CorruptCase {
+    const char *name;
+    bool lengthPrefixed;
+    Bytes write; // sets the registers read
+    Bytes read;
+    std::size_t firstValue, width, stride, elements; // where the reply's values lie
+};
+
+// clang-format off
+const CorruptCase kCorruptCases[] = {
+    {"DelimitedBit", false, bytesOf("DA 4C 01 2C 53 DB"), bytesOf("DA 4B 01 2C 52 DB"), 2, 1, 1, 1},
+    {"DelimitedShortWord", false, bytesOf("DA 52 00 00 C8 00 12 34 3A DB"),
+     bytesOf("DA 51 00 00 C8 F3 DB"), 2, 3, 3, 1},
+    {"DelimitedLongWord", false, bytesOf("DA 7F 01 00 00 00 00 07 0A 12 34 56 78 61 DB"),
+     bytesOf("DA 7E 01 00 00 00 00 07 60 DB"), 3, 4, 4, 1},
+    {"LengthPrefixedWords", true, lengthPrefixedFrame(1, 6, 10, 0, "01 00 00 00 02 00 00 00 03 00 00 00"),
+     lengthPrefixedFrame(1, 6, 10, 3), 1, 4, 4, 3},
+    {"LengthPrefixedShortWords", true, lengthPrefixedFrame(1, 4, 10, 0, "FF FF FF FF 05 00 00 00"),
+     lengthPrefixedFrame(1, 4, 10, 2), 1, 3, 4, 2},
+    {"LengthPrefixedBits", true, lengthPrefixedFrame(1, 1, 20, 0, "01 00 01"),
+     lengthPrefixedFrame(1, 1, 20, 3), 1, 1, 2, 3},
+};
+// clang-format on
+
+class CorruptReplies : public ::testing::TestWithParam<CorruptCase> {};
+} // namespace
+
+// Each corrupted read reply has the length and every byte of the reply as built (checksum
+// included) but the value bytes of one element, whose value changes (a bit flips); the
+// write's acknowledgement is left alone.
+TEST_P(CorruptReplies, KeepTheLengthAndChangeOneValue)
+{
+    const CorruptCase &c = GetParam();
+    SimOptions options = c.lengthPrefixed ? lengthPrefixedOptions() : SimOptions();
+    SimController clean{options};
+    options.faults.corruptPercent = 100;
+    SimController controller{options};
+    ASSERT_EQ(repliesTo(controller, c.write), repliesTo(clean, c.write));
+    const std::vector<std::string> cleanReply = repliesTo(clean, c.read);
+    ASSERT_EQ(cleanReply.size(), 1u);
+    const Bytes built = bytesOf(cleanReply.front());
+    std::set<std::size_t> elementsHit;
+    for (int i = 0; i < 60; ++i) {
+        const std::vector<std::string> replies = repliesTo(controller, c.read);
+        ASSERT_EQ(replies.size(), 1u);
+        const Bytes reply = bytesOf(replies.front());
+        ASSERT_EQ(reply.size(), built.size()) << replies.front();
+        std::set<std::size_t> changed;
+        for (std::size_t at = 0; at < reply.size(); ++at)
+            if (reply[at] != built[at])
+                changed.insert(at);
+        ASSERT_FALSE(changed.empty()) << "the value must change";
+        const std::size_t element = (*changed.begin() - c.firstValue) / c.stride;
+        const std::size_t from = c.firstValue + element * c.stride;
+        EXPECT_LT(*changed.rbegin(), from + c.width) << replies.front() << " for " << cleanReply.front();
+        if (c.width == 1) {
+            EXPECT_EQ(reply[from] ^ built[from], 1) << "a bit flips, no other bit";
+        }
+        elementsHit.insert(element);
+    }
+    EXPECT_EQ(elementsHit.size(), c.elements) << "every element is met";
+    EXPECT_EQ(controller.counters().corrupted, 60u);
+    EXPECT_EQ(controller.counters().replies, 1u) << "the write's acknowledgement as built";
+}
+
+std::string corruptCaseName(const ::testing::TestParamInfo<CorruptCase> &param)
+{
+    return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothVariants, CorruptReplies, ::testing::ValuesIn(kCorruptCases),
+                         corruptCaseName);
 
 TEST(FaultInjection, DelayIsCarriedByEveryIntactReply)
 {

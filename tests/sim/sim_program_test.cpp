@@ -122,7 +122,7 @@ TEST_F(SimProgram, ServesOneTcpClientAtATimeTheNewestAndStopsOnSigterm)
     EXPECT_NE(process->errors().find("a new client replaces 127.0.0.1:"), std::string::npos)
         << process->errors();
     EXPECT_NE(process->errors().find("requests 2 replies 2 malformed 0 dropped 0 shortened 0 "
-                                     "garbled 0 dead-station 0 writes 1"),
+                                     "garbled 0 corrupted 0 dead-station 0 writes 1"),
               std::string::npos);
 }
 
@@ -196,7 +196,7 @@ TEST(SimProgramOptions, HelpListsTheOptions)
     EXPECT_EQ(process.wait(kStart).value_or(-1), 0);
     const std::string usage = process.output();
     for (const char *option : {"--framing", "--listen", "--pty", "--drop", "--short", "--garbage",
-                               "--delay", "--dead-station", "--seed", "--live", "--station"})
+                               "--corrupt", "--delay", "--dead-station", "--seed", "--live", "--station"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -231,6 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptions{{"--bogus"}, "--bogus"}, BadOptions{{"listen"}, "listen"},
         BadOptions{{"--drop", "150"}, "--drop"}, BadOptions{{"--short", "-1"}, "--short"},
         BadOptions{{"--garbage", "ten"}, "--garbage"}, BadOptions{{"--drop"}, "--drop"},
+        BadOptions{{"--corrupt", "100.5"}, "--corrupt"},
         BadOptions{{"--delay", "-5"}, "--delay"}, BadOptions{{"--delay=2.5"}, "--delay"},
         BadOptions{{"--seed", "-3"}, "--seed"}, BadOptions{{"--framing", "serial"}, "--framing"},
         BadOptions{{"--listen", "127.0.0.1:70000"}, "--listen"},
