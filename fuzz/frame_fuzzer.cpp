@@ -7,12 +7,14 @@
 //   options byte: bit 0 the wire variant (0 delimited, 1 length-prefixed), bit 1 faults,
 //                 bit 2 live values
 //   with faults:  drop, short and garbage percentages (bytes, modulo 101), a delay number,
-//                 a dead station number, a seed byte
+//                 a dead station number, a seed byte, a corrupt percentage (byte, modulo 101)
 //   then chunks:  a header byte, bits 0-5 the chunk's length less 1 (1 to 64 bytes), bit 6
 //                 resetInput() before the chunk; then the chunk's bytes
 //
 // Without faults every reply has the shape of its variant, and at the end a register
-// written through a well-formed request reads back as written.
+// written through a well-formed request reads back as written. With corrupted values the
+// only fault, every reply has the length of the one a controller without faults gives,
+// and differs from it in the value bytes of one element at most.
 
 #include <algorithm>
 #include <cstdint>
@@ -46,15 +48,31 @@ SimOptions optionsFrom(FuzzInput &input)
         options.faults.delayMs = input.number();
         options.faults.deadStation = input.number();
         options.faults.seed = input.byte();
+        options.faults.corruptPercent = input.below(101);
     }
     return options;
 }
 
+// Faults that change a reply's length or withhold it.
 bool hasFaults(const SimOptions &options)
 {
     const SimFaults &f = options.faults;
     return f.dropPercent > 0 || f.shortPercent > 0 || f.garbagePercent > 0 || f.deadStation >= 0;
 }
+
+bool corruptsValues(const SimOptions &options)
+{
+    return options.faults.corruptPercent > 0;
+}
+
+SimOptions withoutFaults(SimOptions options)
+{
+    options.faults = SimFaults();
+    return options;
+}
+
+// The widest value an element's bytes hold: a long word.
+constexpr std::size_t kWidestValue = 4;
 
 std::uint8_t checksum(const Bytes &bytes, std::size_t covered)
 {
@@ -85,17 +103,24 @@ void checkShape(const SimOptions &options, const Bytes &reply)
 
 class FrameRun {
 public:
-    explicit FrameRun(const SimOptions &options) : options_(options), controller_(options) {}
+    explicit FrameRun(const SimOptions &options)
+        : options_(options), controller_(options), clean_(withoutFaults(options))
+    {
+    }
 
     std::vector<SimReply> send(const Bytes &chunk)
     {
         const SimCounters before = controller_.counters();
         std::vector<SimReply> replies = controller_.receive(chunk.data(), chunk.size());
+        const std::vector<SimReply> clean = clean_.receive(chunk.data(), chunk.size());
         received_ += chunk.size();
         const SimCounters &after = controller_.counters();
-        FUZZ_CHECK(replies.size() == (after.replies + after.shortened + after.garbled) -
-                                         (before.replies + before.shortened + before.garbled),
+        FUZZ_CHECK(replies.size() ==
+                       (after.replies + after.shortened + after.garbled + after.corrupted) -
+                           (before.replies + before.shortened + before.garbled + before.corrupted),
                    "%zu replies handed out", replies.size());
+        if (corruptsValues(options_) && !hasFaults(options_))
+            checkCorrupted(replies, clean);
         const std::size_t longest = options_.framing == SimFraming::Delimited
                                         ? kLongestDelimitedReply
                                         : kLongestLengthPrefixedReply;
@@ -104,15 +129,41 @@ public:
                        reply.bytes.size());
             FUZZ_CHECK(reply.delayMs == options_.faults.delayMs, "a reply delayed %d ms",
                        reply.delayMs);
-            if (!hasFaults(options_))
+            if (!hasFaults(options_) && !corruptsValues(options_))
                 checkShape(options_, reply.bytes);
         }
         checkCounters();
         return replies;
     }
 
+    // A corrupted reply keeps the length of the reply as built and differs from it within
+    // one value at most; every bit of a corrupted bit value is the clean one's but the lowest.
+    static void checkCorrupted(const std::vector<SimReply> &replies,
+                               const std::vector<SimReply> &clean)
+    {
+        FUZZ_CHECK(replies.size() == clean.size(), "%zu replies, %zu without faults",
+                   replies.size(), clean.size());
+        for (std::size_t i = 0; i < replies.size(); ++i) {
+            const Bytes &got = replies[i].bytes;
+            const Bytes &built = clean[i].bytes;
+            FUZZ_CHECK(got.size() == built.size(), "a corrupted reply of %zu bytes for %zu",
+                       got.size(), built.size());
+            std::size_t first = got.size();
+            std::size_t last = 0;
+            for (std::size_t at = 0; at < got.size(); ++at) {
+                if (got[at] != built[at]) {
+                    first = std::min(first, at);
+                    last = at;
+                }
+            }
+            FUZZ_CHECK(first == got.size() || (first > 0 && last - first < kWidestValue),
+                       "a corrupted reply differs in bytes %zu to %zu", first, last);
+        }
+    }
+
     void reset()
     {
+        clean_.resetInput();
         controller_.resetInput();
         ++resets_;
         checkCounters();
@@ -122,10 +173,11 @@ public:
     void checkCounters() const
     {
         const SimCounters &c = controller_.counters();
-        FUZZ_CHECK(c.requests == c.replies + c.dropped + c.shortened + c.garbled + c.deadStation,
-                   "%llu requests, %llu outcomes", static_cast<unsigned long long>(c.requests),
-                   static_cast<unsigned long long>(c.replies + c.dropped + c.shortened + c.garbled +
-                                                   c.deadStation));
+        const std::uint64_t outcomes =
+            c.replies + c.dropped + c.shortened + c.garbled + c.corrupted + c.deadStation;
+        FUZZ_CHECK(c.requests == outcomes, "%llu requests, %llu outcomes",
+                   static_cast<unsigned long long>(c.requests),
+                   static_cast<unsigned long long>(outcomes));
         const std::uint64_t shortest = options_.framing == SimFraming::Delimited
                                            ? kShortestDelimited
                                            : kShortestLengthPrefixed;
@@ -195,6 +247,7 @@ private:
 
     SimOptions options_;
     SimController controller_;
+    SimController clean_; // the same requests, no faults
     std::uint64_t received_ = 0;
     std::uint64_t resets_ = 0;
 };
@@ -215,7 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         run.send(chunk);
     }
     // Address 0 holds the live registers.
-    if (!hasFaults(options))
+    if (!hasFaults(options) && !corruptsValues(options))
         run.checkRoundTrip(0x01020304, -2);
     return 0;
 }

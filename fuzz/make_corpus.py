@@ -281,8 +281,8 @@ LENGTH_PREFIXED_REQUESTS = [
 ]
 
 
-def faults(drop, short, garbage, dead_station, seed):
-    return bytes([drop, short, garbage]) + num(0) + num(dead_station) + bytes([seed])
+def faults(drop, short, garbage, dead_station, seed, corrupt=0):
+    return bytes([drop, short, garbage]) + num(0) + num(dead_station) + bytes([seed, corrupt])
 
 
 FRAME_SEEDS = {
@@ -302,6 +302,10 @@ FRAME_SEEDS = {
     chunks(lp_frame(3, 1, 0, 233, b"\x01" * 233) + lp_frame(3, 6, 0, 65535), 64),
     "lp-junk-length-byte": bytes([LENGTH_PREFIXED_FRAMES]) +
     chunks(b"\xF0\x01" + LENGTH_PREFIXED_REQUESTS[0], 30),
+    "delimited-corrupt-only": bytes([DELIMITED | FAULTS]) + faults(0, 0, 0, -1, 5, 50) +
+    chunks(b"".join(DELIMITED_REQUESTS), 11),
+    "lp-corrupt-only": bytes([LENGTH_PREFIXED_FRAMES | FAULTS]) + faults(0, 0, 0, -1, 9, 60) +
+    chunks(b"".join(LENGTH_PREFIXED_REQUESTS) + lp_frame(1, 3, 500, 4) + lp_frame(1, 1, 10, 3), 19),
     "lp-faults-dead-station": bytes([LENGTH_PREFIXED_FRAMES | FAULTS | LIVE]) +
     faults(10, 10, 10, 2, 3) + chunks(b"".join(LENGTH_PREFIXED_REQUESTS), 17),
 }

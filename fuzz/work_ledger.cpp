@@ -41,25 +41,45 @@ void WorkLedger::reported(std::int32_t hostId, std::int32_t hostSubId, std::int3
 template <typename Ended>
 void WorkLedger::walk(std::vector<Known> &known, const QList<VarInfo *> &list, Ended ended)
 {
+    // Nothing changed: the common case, told by pointers alone.
+    if (static_cast<std::size_t>(list.size()) == known.size()) {
+        bool same = true;
+        for (std::size_t i = 0; i < known.size() && same; ++i)
+            same = known[i].is(list.at(static_cast<int>(i)));
+        if (same)
+            return;
+    }
+    // The head left and nothing else changed: the other common case, after a variable.
+    if (static_cast<std::size_t>(list.size()) + 1 == known.size()) {
+        bool rest = true;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(list.size()) && rest; ++i)
+            rest = known[i + 1].is(list.at(static_cast<int>(i)));
+        if (rest) {
+            ended(known.front());
+            known.erase(known.begin());
+            return;
+        }
+    }
     std::vector<Known> now;
     now.reserve(static_cast<std::size_t>(list.size()));
     std::size_t i = 0;
     for (const VarInfo *entry : list) {
-        // Known entries before this one that are not it have left.
-        while (i < known.size() && !(known[i].entry == entry && known[i].name == entry->name)) {
-            // An entry named after the last call is new (appended or merged in place): the
-            // known ones after it may still be there.
+        // Known entries before this one that are not it have left, unless it is new (named
+        // after the last call: appended or merged in place), when the known ones after it
+        // may still be there.
+        while (i < known.size() && !known[i].is(entry)) {
             const std::uint64_t serial = serialOf(entry->name);
             if (serial == 0 || serial > settledSerial_)
                 break;
             ended(known[i]);
             ++i;
         }
-        if (i < known.size() && known[i].entry == entry && known[i].name == entry->name) {
+        if (i < known.size() && known[i].is(entry)) {
             now.push_back(std::move(known[i]));
             ++i;
         } else {
-            now.push_back({entry, entry->name, serialOf(entry->name), *entry});
+            now.push_back({entry, entry->name, entry->hostId, entry->hostSubId, entry->checkCode,
+                           entry->dataType, entry->address, entry->count, entry->data.size()});
         }
     }
     for (; i < known.size(); ++i)
@@ -73,8 +93,8 @@ void WorkLedger::settleOnceReads(const QList<VarInfo *> &list, const ComInfo &se
     using Pair = std::pair<std::int32_t, std::int32_t>;
     std::map<Pair, int> expected;
     walk(onceReads_, list, [&](const Known &k) {
-        if (k.copy.checkCode == settings.checkCode)
-            ++expected[{k.copy.hostId, k.copy.hostSubId}];
+        if (k.checkCode == settings.checkCode)
+            ++expected[{k.hostId, k.hostSubId}];
     });
     std::map<Pair, int> heard;
     for (const auto &[hostId, hostSubId, status] : reports_) {
@@ -97,10 +117,14 @@ void WorkLedger::settleWrites(const QList<VarInfo *> &list, const CallOutcome &o
     walk(writes_, list, [&](const Known &k) {
         const bool sent = sent_.erase(k.name) != 0;
         const bool purged = outcome.isDataCom && givenUp(outcome.code);
-        const bool unframed = expectedFrames(k.copy, outcome.lengthPrefixed, true) == 0;
+        VarInfo write;
+        write.dataType = k.dataType;
+        write.count = k.count;
+        write.data = QByteArray(k.dataSize, '\0');
+        const bool unframed = expectedFrames(write, outcome.lengthPrefixed, true) == 0;
         FUZZ_CHECK(sent || outcome.isAdd || purged || unframed,
                    "a write of type %d at %d, count %d, left unsent (result code %d)",
-                   k.copy.dataType, k.copy.address, k.copy.count, outcome.code);
+                   k.dataType, k.address, k.count, outcome.code);
     });
 }
 

@@ -49,9 +49,15 @@ private:
     // leave from any place, a merge replaces one in place, new ones come at the end.
     struct Known {
         const VarInfo *entry;
-        QString name;
-        std::uint64_t serial;
-        VarInfo copy; // what the checks need of it
+        QString name; // shares the entry's text, which so stays where it is
+        std::int32_t hostId, hostSubId, checkCode, dataType, address, count, dataSize;
+
+        // The same entry, its name still the one seen: an entry freed and another built at
+        // its place cannot share the text that this record keeps alive.
+        bool is(const VarInfo *other) const
+        {
+            return entry == other && name.constData() == other->name.constData();
+        }
     };
 
     void settleOnceReads(const QList<VarInfo *> &list, const ComInfo &settings,
