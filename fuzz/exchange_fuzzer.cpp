@@ -842,8 +842,8 @@ private:
             checkVariableFrames(exchangeStateOf(driver).scheduled, lengthPrefixed_,
                                 driver.kindInFlight == kWrite, driver.requestQueue);
         }
-        if (driver.kindInFlight == kWrite)
-            ledger_.writeSent(request->var.name);
+        if (driver.kindInFlight == kWrite && !driver.writeVarList.isEmpty())
+            ledger_.writeSent(*driver.writeVarList.first());
         checkFrame(*request);
     }
 

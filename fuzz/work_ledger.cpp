@@ -115,7 +115,7 @@ void WorkLedger::settleOnceReads(const QList<VarInfo *> &list, const ComInfo &se
 void WorkLedger::settleWrites(const QList<VarInfo *> &list, const CallOutcome &outcome)
 {
     walk(writes_, list, [&](const Known &k) {
-        const bool sent = sent_.erase(k.name) != 0;
+        const bool sent = sent_.erase({k.entry, k.name.constData()}) != 0;
         const bool purged = outcome.isDataCom && givenUp(outcome.code);
         VarInfo write;
         write.dataType = k.dataType;

@@ -38,8 +38,10 @@ public:
 
     // From the host's callback.
     void reported(std::int32_t hostId, std::int32_t hostSubId, std::int32_t status);
-    // A write request was handed out for the entry of this name.
-    void writeSent(const QString &name) { sent_.insert(name); }
+    // A write request was handed out for `head`, the write list's head. Entries are told
+    // apart by their place and their name's text: SetRegisterData gives the entries of one
+    // call the same name.
+    void writeSent(const VarInfo &head) { sent_.emplace(&head, head.name.constData()); }
 
     // Compares the lists with the last call's and checks the reports.
     void settle(const Jetter &driver, const ComInfo &settings, const CallOutcome &outcome);
@@ -72,7 +74,7 @@ private:
     std::uint64_t settledSerial_ = 0; // the last serial handed out before the last call
     std::vector<Known> onceReads_;
     std::vector<Known> writes_;
-    std::set<QString> sent_;
+    std::set<std::pair<const VarInfo *, const QChar *>> sent_;
     std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> reports_;
 };
 
