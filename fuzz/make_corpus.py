@@ -5,6 +5,9 @@ seed, from the encoders' worked examples and the simulator's request forms.
 
     fuzz/make_corpus.py          remake every seed (files of other names are left alone)
 
+The files named by a hash of their content were grown by a run of scripts/fuzz --long and
+minimised by its merge; they are kept as they are.
+
 The exchange seeds are step sequences in the encoding drawn at the top of
 exchange_fuzzer.cpp, the frame seeds options and chunks as drawn at the top of
 frame_fuzzer.cpp. Numbers use the compact form of fuzz_input.h.
