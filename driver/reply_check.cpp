@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "driver/reply_check.h"
 
-#include "driver/scoped_lock.h"
+#include "core/scoped_lock.h"
 #include "image/reply_decoders.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "driver/reply_processing.h"
 
-#include "driver/com_info_fields.h"
-#include "driver/exchange_state.h"
+#include "core/com_info_fields.h"
+#include "core/exchange_state.h"
+#include "core/scoped_lock.h"
+#include "core/wrapping_arithmetic.h"
 #include "driver/once_read_reports.h"
 #include "driver/reply_check.h"
-#include "driver/scoped_lock.h"
 #include "driver/variable_finish.h"
-#include "driver/wrapping_arithmetic.h"
 #include "lists/request_queue.h"
 
 namespace {

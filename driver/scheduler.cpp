@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "driver/scheduler.h"
 
-#include "driver/com_info_fields.h"
-#include "driver/exchange_state.h"
+#include "core/com_info_fields.h"
+#include "core/exchange_state.h"
+#include "core/scoped_lock.h"
 #include "driver/once_read_reports.h"
-#include "driver/scoped_lock.h"
 #include "driver/variable_finish.h"
 #include "lists/request_queue.h"
 #include "lists/var_list.h"

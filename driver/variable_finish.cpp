@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "driver/variable_finish.h"
 
-#include "driver/com_info_fields.h"
+#include "core/com_info_fields.h"
 #include "lists/var_list.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "driver/exchange_state.h"
+#include "core/exchange_state.h"
 #include "driver/once_read_reports.h"
 #include "jetter/jetter_object.h"
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "image/register_access.h"
 
-#include "driver/address_text.h"
-#include "driver/com_info_fields.h"
-#include "driver/scoped_lock.h"
-#include "driver/wrapping_arithmetic.h"
+#include "core/address_text.h"
+#include "core/com_info_fields.h"
+#include "core/scoped_lock.h"
+#include "core/wrapping_arithmetic.h"
 #include "image/data_types.h"
 #include "image/register_image.h"
 #include "lists/list_operations.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "protocol/delimited_write_encoder.h"
 
-#include "driver/wrapping_arithmetic.h"
+#include "core/wrapping_arithmetic.h"
 #include "image/data_types.h"
 #include "image/register_image.h"
 #include "protocol/bit_number.h"

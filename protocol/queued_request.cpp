@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "protocol/queued_request.h"
 
-#include "driver/com_info_fields.h"
-#include "driver/exchange_state.h"
+#include "core/com_info_fields.h"
+#include "core/exchange_state.h"
 #include "lists/request_queue.h"
 #include "lists/var_list.h"
 
