@@ -116,7 +116,7 @@ TEST_P(ReplyLength, BeyondTheBytesHandedIsWrong)
     var.checkCode = c.matchedCode ? kCheckCode : kOtherCheckCode;
     addOnceRead(var);
 
-    RequestFrame *request = driver.comCommunication();
+    RequestFrame *request = driver.ComCommunication();
     ASSERT_NE(request, nullptr);
     ASSERT_EQ(request->expectedReplyLength, 9);
     QByteArray reply = goodReply(*request);
@@ -160,7 +160,7 @@ TEST_F(ReplyProcessing, OtherCodeWithParam1MinusOneAnswersOneExceptForTheSecondR
 
 TEST_F(ReplyProcessing, EmptyQueueAnswersOneAndKeepsTheRecord)
 {
-    const VarInfo *before = driver.dataCom(QByteArray(), 0);
+    const VarInfo *before = driver.DataCom(QByteArray(), 0);
     ASSERT_NE(before, nullptr);
     EXPECT_EQ(before->spare, 1);
     EXPECT_EQ(before->hostId, 0);
@@ -170,7 +170,7 @@ TEST_F(ReplyProcessing, EmptyQueueAnswersOneAndKeepsTheRecord)
     ASSERT_EQ(noReply().code(), 44);
     const ComInfo counters = settings.info;
 
-    const VarInfo *after = driver.dataCom(bytes({1, 2, 3, 4, 5, 6, 7, 8, 9}), 9);
+    const VarInfo *after = driver.DataCom(bytes({1, 2, 3, 4, 5, 6, 7, 8, 9}), 9);
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after, before) << "always the driver's one record";
     EXPECT_EQ(after->spare, 1);
@@ -200,14 +200,14 @@ TEST_P(GiveUp, AfterRetryLimitFailuresTheVariableIsFinished)
     addTo(list, behind);
 
     ASSERT_EQ(exchange().code(), 1);
-    RequestFrame *second = driver.comCommunication();
+    RequestFrame *second = driver.ComCommunication();
     ASSERT_NE(second, nullptr);
     const QByteArray frame = second->frame;
     for (std::int32_t failure = 1; failure <= 2; ++failure) {
         const Exchange retried = noReply();
         EXPECT_EQ(retried.code(), 0);
         EXPECT_EQ(settings.info.failureCount, failure);
-        EXPECT_EQ(driver.comCommunication(), second) << "the same request is sent again";
+        EXPECT_EQ(driver.ComCommunication(), second) << "the same request is sent again";
         EXPECT_EQ(second->frame, frame);
     }
     const Exchange gaveUp = noReply();
@@ -273,7 +273,7 @@ TEST_P(Purge, FinalFailureRemovesPendingWork)
     cyclic.station = 2;
     addCyclic(cyclic);
 
-    RequestFrame *inFlight = driver.comCommunication();
+    RequestFrame *inFlight = driver.ComCommunication();
     ASSERT_NE(inFlight, nullptr);
     ASSERT_EQ(inFlight->var.hostId, 1);
 
@@ -545,7 +545,7 @@ protected:
         TagList tags;
         for (TagRecord &record : records)
             tags.append(&record);
-        return driver.reCreatReadVarList(&tags);
+        return driver.ReCreatReadVarList(&tags);
     }
 };
 
@@ -572,7 +572,7 @@ TEST_P(RebuildInFlight, FinishesTheReadItWasAndKeepsTheNewOrder)
         EXPECT_EQ(imageValue(6, address), valueAt(address)) << address;
 
     EXPECT_EQ(cyclicListSize(), static_cast<std::int32_t>(c.addresses.size()));
-    RequestFrame *next = driver.comCommunication();
+    RequestFrame *next = driver.ComCommunication();
     if (c.addresses.empty()) {
         EXPECT_EQ(next, nullptr);
     } else {
@@ -594,7 +594,7 @@ TEST_F(CyclicRebuild, GivenUpReadInFlightPurgesItsOwnStation)
     VarInfo scheduled = readVar(7, 6, 500);
     scheduled.station = 2;
     addCyclic(scheduled);
-    ASSERT_NE(driver.comCommunication(), nullptr);
+    ASSERT_NE(driver.ComCommunication(), nullptr);
 
     ASSERT_EQ(rebuild({"600"}), 1); // its entry has the default station, 1
     VarInfo sameStation = writeVar(11);
