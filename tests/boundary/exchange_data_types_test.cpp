@@ -286,53 +286,6 @@ TEST_P(Writes, GoOutAsFramesAndTheAcknowledgementKeepsTheWrittenValue)
 
 INSTANTIATE_TEST_SUITE_P(Exchange, Writes, ::testing::ValuesIn(writeCases()), CaseName());
 
-namespace {
-// A reply of the wrong length, most of them reported as longer than the bytes handed over
-// or negative, with the result code it gives when the variable is given up at once.
-struct LengthCase {
-    std::string name;
-    bool matchedCode;
-    int bytesGiven; // of the good 9-byte reply
-    std::int32_t length;
-    std::int32_t code;
-};
-
-std::vector<LengthCase> lengthCases()
-{
-    constexpr std::int32_t kHostId = 4;
-    return {
-        {"ShortOfTheExpectedLength", true, 9, 8, 71 + kHostId},
-        {"LengthBeyondTheBytes", true, 5, 9, 71 + kHostId},
-        {"LengthOneBeyondTheBytes", true, 8, 9, 71 + kHostId},
-        {"NegativeLength", true, 9, -1, 71 + kHostId},
-        {"OtherCodeLengthBeyondTheBytes", false, 5, 9, 171 + kHostId},
-        {"OtherCodeNegativeLength", false, 9, -9, 171 + kHostId},
-    };
-}
-
-class ReportedLength : public DataTypeExchange, public ::testing::WithParamInterface<LengthCase> {};
-} // namespace
-
-TEST_P(ReportedLength, IsAWrongLengthReplyAndNothingIsDecoded)
-{
-    const LengthCase &c = GetParam();
-    settings.info.retryLimit = 0;
-    VarInfo read = readVar(4, 6, 40);
-    read.checkCode = c.matchedCode ? kCheckCode : kOtherCheckCode;
-    addOnceRead(read);
-    answerWith(0x12345678);
-    const RequestFrame *request = driver.ComCommunication();
-    ASSERT_NE(request, nullptr);
-    ASSERT_EQ(request->expectedReplyLength, 9);
-    const QByteArray reply = goodReply(*request).left(c.bytesGiven);
-
-    EXPECT_EQ(exchange(reply, c.length).code(), c.code);
-    EXPECT_EQ(image(6, 40), std::vector<std::int32_t>{0});
-    EXPECT_FALSE(exchange().sent);
-}
-
-INSTANTIATE_TEST_SUITE_P(Exchange, ReportedLength, ::testing::ValuesIn(lengthCases()), CaseName());
-
 // Refused like any wrong-length reply: retried, and the good reply then lands.
 TEST_F(DataTypeExchange, ALengthBeyondTheBytesIsRetried)
 {

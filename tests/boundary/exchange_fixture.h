@@ -231,6 +231,15 @@ protected:
         });
     }
 
+    // One exchange answered by a good reply with one byte more.
+    Exchange longReply()
+    {
+        return exchangeWith([this](const RequestFrame &request) {
+            const QByteArray reply = goodReply(request) + QByteArray(1, '\0');
+            return driver.DataCom(reply, static_cast<std::int32_t>(reply.size()));
+        });
+    }
+
     // The hostId of the request each of `callCount` ComCommunication calls handed out
     // (kNothingSent for none), every request answered well. A variable of several frames
     // appears once per frame.

@@ -17,7 +17,7 @@ std::vector<CallbackCall> givenUp(std::initializer_list<std::int32_t> hostIds)
     return out;
 }
 
-enum class Answer { good, none, shortReply };
+enum class Answer { good, none, shortReply, longReply };
 } // namespace
 
 class ReplyProcessing : public ExchangeTest {
@@ -31,6 +31,8 @@ protected:
             return noReply();
         case Answer::shortReply:
             return shortReply();
+        case Answer::longReply:
+            return longReply();
         }
         return Exchange();
     }
@@ -87,15 +89,22 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"WrongLengthMatchedHostIdMinus1", List::cyclic, true, -1, Answer::shortReply, 71},
         CodeCase{"WrongLengthOtherHostId11", List::onceRead, false, 11, Answer::shortReply, 182},
         CodeCase{"WrongLengthOtherHostId12", List::write, false, 12, Answer::shortReply, 171},
+        CodeCase{"LongerThanExpectedRead", List::cyclic, true, 5, Answer::longReply, 76},
+        CodeCase{"LongerThanExpectedWriteOther", List::write, false, 2, Answer::longReply, 173},
         CodeCase{"LengthPrefixedGoodOther", List::cyclic, false, 3, Answer::good, 100, 1},
         CodeCase{"LengthPrefixedWrongLength", List::onceRead, true, 3, Answer::shortReply, 74, 1},
+        CodeCase{"LengthPrefixedLongerThanExpected", List::onceRead, true, 3, Answer::longReply,
+                 74, 1},
+        CodeCase{"LengthPrefixedWriteLongerThanExpected", List::write, true, 3, Answer::longReply,
+                 74, 1},
         // The acknowledgement of a write is one byte: one short is none at all.
         CodeCase{"LengthPrefixedWriteShortIsNoReply", List::write, true, 3, Answer::shortReply, 44,
                  1}),
     CaseName());
 
-// A length that the byte array does not hold is a wrong length: nothing is read past the
-// reply, so nothing reaches the image.
+// A reply of any length but the expected one, or a length that the byte array does not
+// hold, is a wrong length: nothing is read past the reply, nothing reaches the image, and
+// with no retries the variable is given up at once.
 namespace {
 struct LengthCase {
     const char *name;
@@ -126,10 +135,16 @@ TEST_P(ReplyLength, BeyondTheBytesHandedIsWrong)
     EXPECT_EQ(done.code(), c.code);
     const bool good = c.code == 1 || c.code == 100;
     EXPECT_EQ(imageValue(6, 100), good ? valueAt(100) : 0);
+    EXPECT_FALSE(exchange().sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ReplyLength,
-                         ::testing::Values(LengthCase{"ShortArrayFullLength", true, 5, 9, 73},
+                         ::testing::Values(LengthCase{"ShortOfTheExpectedLength", true, 9, 8, 73},
+                                           LengthCase{"LongerThanExpected", true, 10, 10, 73},
+                                           LengthCase{"LongerThanExpectedOtherCode", false, 10, 10,
+                                                      173},
+                                           LengthCase{"ShortArrayFullLength", true, 5, 9, 73},
+                                           LengthCase{"OneShortArrayFullLength", true, 8, 9, 73},
                                            LengthCase{"ShortArrayFullLengthOtherCode", false, 5, 9,
                                                       173},
                                            LengthCase{"EmptyArrayFullLength", true, 0, 9, 73},
