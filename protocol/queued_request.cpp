@@ -17,7 +17,7 @@ void queueRequest(Jetter &driver, const FrameBuffer &frame, const ReplyShape &re
                      request.frameLength = frame.size();
                      request.expectedReplyLength = reply.expectedReplyLength;
                      request.valueOffset = reply.valueOffset;
-                     request.replyKind = reply.replyKind;
+                     request.replyKind = reply.valueBytes;
                      copyVar(request.var, var);
                      request.var.address = address;
                      request.reserved1 = 0;
