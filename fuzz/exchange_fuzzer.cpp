@@ -80,9 +80,9 @@
 #include <new>
 #include <vector>
 
-#include "driver/driver_instance.h"
-#include "driver/exchange_state.h"
-#include "driver/variable_finish.h"
+#include "core/driver_instance.h"
+#include "core/exchange_state.h"
+#include "driver/list_kind.h"
 #include "fuzz/frame_oracle.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/work_ledger.h"
@@ -301,7 +301,7 @@ struct LibrarySnapshot {
           queueHead(driver.requestQueue.isEmpty() ? nullptr : driver.requestQueue.first()),
           lists{driver.readVarList.size(), driver.writeVarList.size(),
                 driver.onceReadVarList.size(), driver.requestQueue.size()},
-          kindInFlight(driver.kindInFlight), scheduledHostId(exchangeStateOf(driver).scheduled.hostId),
+          kind(driver.kindInFlight), scheduledHostId(exchangeStateOf(driver).scheduled.hostId),
           scheduledName(exchangeStateOf(driver).scheduled.name),
           imageSum(sumOf(driver))
     {
@@ -323,7 +323,7 @@ struct LibrarySnapshot {
     {
         return comInfo == o.comInfo && callback == o.callback && queueHead == o.queueHead &&
                std::equal(std::begin(lists), std::end(lists), std::begin(o.lists)) &&
-               kindInFlight == o.kindInFlight && scheduledHostId == o.scheduledHostId &&
+               kind == o.kind && scheduledHostId == o.scheduledHostId &&
                scheduledName == o.scheduledName && imageSum == o.imageSum;
     }
 
@@ -331,7 +331,7 @@ struct LibrarySnapshot {
     JetterCallback callback;
     const RequestFrame *queueHead;
     int lists[4];
-    std::int32_t kindInFlight;
+    std::int32_t kind;
     std::int32_t scheduledHostId;
     QString scheduledName;
     std::uint64_t imageSum;
@@ -840,9 +840,9 @@ private:
         if (encodes) {
             lengthPrefixed_ = settings().framing != 0;
             checkVariableFrames(exchangeStateOf(driver).scheduled, lengthPrefixed_,
-                                driver.kindInFlight == kWrite, driver.requestQueue);
+                                kindInFlight(driver) == ListKind::Write, driver.requestQueue);
         }
-        if (driver.kindInFlight == kWrite && !driver.writeVarList.isEmpty())
+        if (kindInFlight(driver) == ListKind::Write && !driver.writeVarList.isEmpty())
             ledger_.writeSent(*driver.writeVarList.first());
         checkFrame(*request);
     }
