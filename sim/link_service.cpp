@@ -12,6 +12,8 @@ LinkEnd serveLink(int fd, SimController &controller, const SimLineSettings &line
                   const SimStopSignal &stop, int listener)
 {
     SimLine line(lineSettings); // a new link starts with a quiet line
+    if (line.emulated())
+        keepWaitsPrecise();
     std::uint8_t buffer[4096];
     for (;;) {
         pollfd waiting[3] = {{fd, POLLIN, 0}, {stop.fd(), POLLIN, 0}, {listener, POLLIN, 0}};

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +48,13 @@ bool sendOne(int fd, const std::vector<std::uint8_t> &reply, const SimLine &line
     return true;
 }
 } // namespace
+
+void keepWaitsPrecise()
+{
+    // The kernel may end a timed wait up to 50 us late by default, more than half a character
+    // at 115200 baud.
+    prctl(PR_SET_TIMERSLACK, 1UL);
+}
 
 bool waitUntilUnlessStopped(Clock::time_point deadline, const SimStopSignal &stop)
 {

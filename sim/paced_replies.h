@@ -20,6 +20,9 @@ std::optional<LinkEnd> sendPacedReplies(int fd, const std::vector<SimReply> &rep
                                         SimLine &line, SimLine::Clock::time_point requestEnd,
                                         const SimStopSignal &stop);
 
+// Lets the calling thread's timed waits end on time, for a line's pace.
+void keepWaitsPrecise();
+
 // Waits until `deadline` to the nanosecond; false when a stop was requested meanwhile.
 bool waitUntilUnlessStopped(SimLine::Clock::time_point deadline, const SimStopSignal &stop);
 
