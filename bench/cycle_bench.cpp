@@ -102,8 +102,8 @@ double wireLimitMs(const HostOptions &options, const std::vector<BareFrame> &fra
     std::size_t bytes = 0;
     for (const BareFrame &frame : frames)
         bytes += frame.request.size() + frame.replyLength;
-    const double lineMs =
-        static_cast<double>(bytes) * bitsPerCharacter(options.serial) * 1000.0 / options.serial.baud;
+    const double lineMs = static_cast<double>(bytes) * bitsPerCharacter(options.serial) * 1000.0 /
+                          options.serial.baud;
     return lineMs + static_cast<double>(frames.size()) * (turnaroundMs + options.gapMs);
 }
 } // namespace
@@ -128,8 +128,8 @@ int main(int argc, char **argv)
         hostArguments.push_back(argv[i]);
 
     HostRun run;
-    if (prepareRun(static_cast<int>(hostArguments.size()), hostArguments.data(), kProgram,
-                   makeLink, run))
+    if (prepareRun(static_cast<int>(hostArguments.size()), hostArguments.data(), kProgram, makeLink,
+                   run))
         fail("jetter-host's options were refused");
     PassRecorder recorder;
     SessionSettings settings = sessionSettings(run.options);
@@ -138,8 +138,8 @@ int main(int argc, char **argv)
     const std::unique_ptr<HostReport> report = makeStandardReport(true);
     ExchangeSummary summary;
     QString error;
-    if (!runSession({*run.driver, *run.link, run.trace.get(), *report}, run.work, settings,
-                    summary, error) ||
+    if (!runSession({*run.driver, *run.link, run.trace.get(), *report}, run.work, settings, summary,
+                    error) ||
         recorder.ends().size() != static_cast<std::size_t>(passes + 1) || summary.retries > 0 ||
         summary.givenUpTotal() > 0)
         fail("jetter-host's passes did not all end well");

@@ -6,8 +6,7 @@
 
 int simBitsPerCharacter(const SimLineSettings &settings)
 {
-    return 1 + settings.dataBits + (settings.parity == SimParity::None ? 0 : 1) +
-           settings.stopBits;
+    return 1 + settings.dataBits + (settings.parity == SimParity::None ? 0 : 1) + settings.stopBits;
 }
 
 std::chrono::nanoseconds simLineTime(const SimLineSettings &settings, std::size_t characters)
@@ -15,8 +14,7 @@ std::chrono::nanoseconds simLineTime(const SimLineSettings &settings, std::size_
     if (settings.baud <= 0)
         return std::chrono::nanoseconds::zero();
     // 64 bits hold 1e9 ns times 12 bits times 7e8 characters: far more than any frame.
-    const std::int64_t bits =
-        static_cast<std::int64_t>(characters) * simBitsPerCharacter(settings);
+    const std::int64_t bits = static_cast<std::int64_t>(characters) * simBitsPerCharacter(settings);
     return std::chrono::nanoseconds(bits * 1000000000 / settings.baud);
 }
 

@@ -74,13 +74,12 @@ bool waitUntilUnlessStopped(Clock::time_point deadline, const SimStopSignal &sto
     }
 }
 
-std::optional<LinkEnd> sendPacedReplies(int fd, const std::vector<SimReply> &replies,
-                                        SimLine &line, Clock::time_point requestEnd,
-                                        const SimStopSignal &stop)
+std::optional<LinkEnd> sendPacedReplies(int fd, const std::vector<SimReply> &replies, SimLine &line,
+                                        Clock::time_point requestEnd, const SimStopSignal &stop)
 {
     for (const SimReply &reply : replies) {
-        const Clock::time_point start =
-            line.replyStart(requestEnd, std::chrono::milliseconds(reply.delayMs), reply.bytes.size());
+        const Clock::time_point start = line.replyStart(
+            requestEnd, std::chrono::milliseconds(reply.delayMs), reply.bytes.size());
         LinkEnd end = LinkEnd::PeerLeft;
         if (!sendOne(fd, reply.bytes, line, start, stop, end))
             return end;

@@ -16,8 +16,8 @@
 #include "sim/stop_signal.h"
 
 // Nothing when every reply went out, else why the link ends.
-std::optional<LinkEnd> sendPacedReplies(int fd, const std::vector<SimReply> &replies,
-                                        SimLine &line, SimLine::Clock::time_point requestEnd,
+std::optional<LinkEnd> sendPacedReplies(int fd, const std::vector<SimReply> &replies, SimLine &line,
+                                        SimLine::Clock::time_point requestEnd,
                                         const SimStopSignal &stop);
 
 // Lets the calling thread's timed waits end on time, for a line's pace.

@@ -11,8 +11,8 @@
 #include "sim/simulated_controller.h"
 #include "sim/stop_signal.h"
 
-// The replies keep the timing of `line`. Returns the exit status (sim/exit_status.h): stopped, the link failed, or it could not
-// be set up.
+// The replies keep the timing of `line`. Returns the exit status (sim/exit_status.h): stopped, the
+// link failed, or it could not be set up.
 int runPtyServer(SimController &controller, const SimLineSettings &line, const SimStopSignal &stop);
 
 #endif

@@ -17,8 +17,8 @@
 #include "driverapi/driver_library.h"
 #include "exchange/host_session.h"
 #include "links/link.h"
-#include "sim/line_timing.h"
 #include "report/frame_trace.h"
+#include "sim/line_timing.h"
 
 // The exit statuses the host programs share.
 constexpr int kExitNothingGivenUp = 0;

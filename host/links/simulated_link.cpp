@@ -13,7 +13,7 @@ QString SimulatedLink::description() const
     if (!line_.emulated())
         return QStringLiteral("the built-in simulated controller");
     const SimLineSettings &line = line_.settings();
-    const char parity = line.parity == SimParity::None ? 'N'
+    const char parity = line.parity == SimParity::None   ? 'N'
                         : line.parity == SimParity::Even ? 'E'
                                                          : 'O';
     return QStringLiteral("the built-in simulated controller on a %1 baud %2%3%4 line")

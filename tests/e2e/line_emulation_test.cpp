@@ -13,7 +13,7 @@ namespace {
 struct LineCase {
     const char *name;
     const char *framing;
-    const char *link;        // "builtin", "pty" or "tcp"
+    const char *link;         // "builtin", "pty" or "tcp"
     int requestAndReplyBytes; // of a read of one long word
 };
 
@@ -32,8 +32,9 @@ TEST_P(LineEmulation, AnswersNoFasterThanTheLine)
 {
     const LineCase &c = GetParam();
     const std::vector<std::string> line = {"--baud", "4800", "--turnaround", "2"};
-    std::vector<std::string> arguments = {"--framing", c.framing, "--tag", "sp:6:500",
-                                          "--write",   "sp=-5",   "--exchanges", "5", "--json"};
+    std::vector<std::string> arguments = {"--framing",   c.framing, "--tag",
+                                          "sp:6:500",    "--write", "sp=-5",
+                                          "--exchanges", "5",       "--json"};
     SimProgram sim;
     if (std::string(c.link) == "builtin") {
         arguments.insert(arguments.end(), line.begin(), line.end());
@@ -43,7 +44,8 @@ TEST_P(LineEmulation, AnswersNoFasterThanTheLine)
         const bool pty = std::string(c.link) == "pty";
         sim = pty ? startSimOnPty(options) : startSimOnTcp(options, "127.0.0.1:0");
         ASSERT_FALSE(sim.address.empty());
-        arguments.insert(arguments.end(), {pty ? "--serial" : "--tcp", sim.address, "--baud", "4800"});
+        arguments.insert(arguments.end(),
+                         {pty ? "--serial" : "--tcp", sim.address, "--baud", "4800"});
     }
     const HostResult result = runHost(arguments);
     ASSERT_EQ(result.exitStatus, 0) << result.err;

@@ -49,8 +49,8 @@ const FrameCase kFrames[] = {
 TEST(LineTiming, FramesTakeTheirBitsOverTheBaudRate)
 {
     for (const FrameCase &c : kFrames) {
-        SCOPED_TRACE(testing::Message() << c.settings.baud << " baud, " << c.characters
-                                        << " characters");
+        SCOPED_TRACE(testing::Message()
+                     << c.settings.baud << " baud, " << c.characters << " characters");
         EXPECT_EQ(simBitsPerCharacter(c.settings), c.bits);
         EXPECT_EQ(simLineTime(c.settings, c.characters), c.onLine);
     }
