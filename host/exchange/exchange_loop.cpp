@@ -83,6 +83,7 @@ ExchangeLoop::ExchangeLoop(const DriverApi &api, ComInfo &settings, Link &link,
 {
     loop_.observers.push_back(&pacer_);
     reply_.reserve(kReplyRoom);
+    imageBytes_.reserve(kReplyRoom);
 }
 
 ExchangeSummary ExchangeLoop::run()
@@ -372,14 +373,16 @@ std::vector<TagReading> ExchangeLoop::tagReadings() const
     return readings;
 }
 
-std::vector<std::int32_t> ExchangeLoop::readImage(std::int32_t dataType, const QString &addressText,
-                                                  std::int32_t count)
+const std::vector<std::int32_t> &
+ExchangeLoop::readImage(std::int32_t dataType, const QString &addressText, std::int32_t count)
 {
-    QByteArray bytes;
-    if (api_.GetRegisterData(QString(), dataType, addressText, settings_.defaultStation, bytes,
-                             count) == 0)
-        return {};
-    return decodeImageValues(dataType, bytes, count);
+    // Emptied, the buffers keep their room: a read of the image allocates nothing.
+    imageBytes_.resize(0);
+    imageValues_.clear();
+    if (api_.GetRegisterData(QString(), dataType, addressText, settings_.defaultStation,
+                             imageBytes_, count) != 0)
+        decodeImageValuesInto(dataType, imageBytes_, count, imageValues_);
+    return imageValues_;
 }
 
 void ExchangeLoop::linkEvent(const QString &message)

@@ -44,7 +44,13 @@ std::chrono::nanoseconds RoundTripHistogram::bucketStart(int bucket)
 void RoundTripHistogram::add(std::chrono::nanoseconds roundTrip)
 {
     const std::int64_t ns = std::max<std::int64_t>(0, roundTrip.count());
-    ++counts_[static_cast<std::size_t>(bucketOf(std::chrono::nanoseconds(ns)))];
+    const auto &starts = bucketStarts();
+    const auto last = static_cast<std::size_t>(lastBucket_);
+    const bool inLast =
+        (last == 0 || starts[last] <= ns) && (last + 1 == starts.size() || ns < starts[last + 1]);
+    if (!inLast)
+        lastBucket_ = bucketOf(std::chrono::nanoseconds(ns));
+    ++counts_[static_cast<std::size_t>(lastBucket_)];
     minNs_ = count_ == 0 ? ns : std::min(minNs_, ns);
     maxNs_ = count_ == 0 ? ns : std::max(maxNs_, ns);
     ++count_;
