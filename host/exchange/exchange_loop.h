@@ -67,7 +67,9 @@ public:
 private:
     bool exchange(const RequestFrame &request); // false when interrupted
     bool dropStrayInput();                      // false when interrupted
-    ReadOutcome receive(int expectedLength, QByteArray &reply, QString &error);
+    // Reads until the reply is complete or `deadline` (the send's time plus the timeout).
+    ReadOutcome receive(int expectedLength, QByteArray &reply, Clock::time_point deadline,
+                        QString &error);
     void countResult(const VarInfo &result, VariableFigures *figures);
     // Reports the once-reads the callback finished; returns those that the give-up of
     // `givenUp` (null: none) purged, for the report of the purge.

@@ -26,13 +26,42 @@ const std::array<std::int64_t, RoundTripHistogram::kBuckets> &bucketStarts()
     }();
     return starts;
 }
+
+// The bucket of a time by a search of all the buckets' starts.
+int searchedBucket(std::int64_t ns)
+{
+    const auto &starts = bucketStarts();
+    const auto above = std::upper_bound(starts.begin(), starts.end(), ns);
+    return std::max(0, static_cast<int>(above - starts.begin()) - 1);
+}
+
+// For each power of two, the bucket that holds it: a time from 2^k to 2^(k+1) ns lies in the
+// dozen buckets from the one of 2^k to the one of 2^(k+1) (a doubling spans 40 x log10 2 =
+// 12.04 buckets), so a time is found by a short scan instead of a search of all.
+const std::array<int, 64> &octaveBuckets()
+{
+    static const std::array<int, 64> first = [] {
+        std::array<int, 64> buckets{};
+        for (int k = 0; k < 63; ++k)
+            buckets[static_cast<std::size_t>(k)] = searchedBucket(std::int64_t{1} << k);
+        buckets[63] = RoundTripHistogram::kBuckets - 1;
+        return buckets;
+    }();
+    return first;
+}
 } // namespace
 
 int RoundTripHistogram::bucketOf(std::chrono::nanoseconds roundTrip)
 {
+    const std::int64_t ns = roundTrip.count();
+    if (ns <= 0)
+        return 0;
     const auto &starts = bucketStarts();
-    const auto above = std::upper_bound(starts.begin(), starts.end(), roundTrip.count());
-    return std::max(0, static_cast<int>(above - starts.begin()) - 1);
+    const int octave = 63 - __builtin_clzll(static_cast<unsigned long long>(ns));
+    int bucket = octaveBuckets()[static_cast<std::size_t>(octave)];
+    while (bucket + 1 < kBuckets && starts[static_cast<std::size_t>(bucket + 1)] <= ns)
+        ++bucket;
+    return bucket;
 }
 
 std::chrono::nanoseconds RoundTripHistogram::bucketStart(int bucket)
@@ -44,13 +73,7 @@ std::chrono::nanoseconds RoundTripHistogram::bucketStart(int bucket)
 void RoundTripHistogram::add(std::chrono::nanoseconds roundTrip)
 {
     const std::int64_t ns = std::max<std::int64_t>(0, roundTrip.count());
-    const auto &starts = bucketStarts();
-    const auto last = static_cast<std::size_t>(lastBucket_);
-    const bool inLast =
-        (last == 0 || starts[last] <= ns) && (last + 1 == starts.size() || ns < starts[last + 1]);
-    if (!inLast)
-        lastBucket_ = bucketOf(std::chrono::nanoseconds(ns));
-    ++counts_[static_cast<std::size_t>(lastBucket_)];
+    ++counts_[static_cast<std::size_t>(bucketOf(std::chrono::nanoseconds(ns)))];
     minNs_ = count_ == 0 ? ns : std::min(minNs_, ns);
     maxNs_ = count_ == 0 ? ns : std::max(maxNs_, ns);
     ++count_;

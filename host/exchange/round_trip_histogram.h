@@ -39,7 +39,6 @@ private:
     std::uint64_t count_ = 0;
     std::int64_t minNs_ = 0;
     std::int64_t maxNs_ = 0;
-    int lastBucket_ = 0; // round trips of one variable are alike: tried before the search
 };
 
 #endif
