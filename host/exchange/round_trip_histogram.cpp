@@ -37,7 +37,7 @@ int searchedBucket(std::int64_t ns)
 
 // For each power of two, the bucket that holds it: a time from 2^k to 2^(k+1) ns lies in the
 // dozen buckets from the one of 2^k to the one of 2^(k+1) (a doubling spans 40 x log10 2 =
-// 12.04 buckets), so a time is found by a short scan instead of a search of all.
+// 12.04 buckets), so a time is found by a search of a dozen starts instead of all of them.
 const std::array<int, 64> &octaveBuckets()
 {
     static const std::array<int, 64> first = [] {
@@ -57,11 +57,13 @@ int RoundTripHistogram::bucketOf(std::chrono::nanoseconds roundTrip)
     if (ns <= 0)
         return 0;
     const auto &starts = bucketStarts();
-    const int octave = 63 - __builtin_clzll(static_cast<unsigned long long>(ns));
-    int bucket = octaveBuckets()[static_cast<std::size_t>(octave)];
-    while (bucket + 1 < kBuckets && starts[static_cast<std::size_t>(bucket + 1)] <= ns)
-        ++bucket;
-    return bucket;
+    const auto octave =
+        static_cast<std::size_t>(63 - __builtin_clzll(static_cast<unsigned long long>(ns)));
+    const auto &first = octaveBuckets();
+    const auto from = starts.begin() + first[octave];
+    const auto to =
+        octave + 1 < first.size() ? starts.begin() + first[octave + 1] + 1 : starts.end();
+    return static_cast<int>(std::upper_bound(from, to, ns) - starts.begin()) - 1;
 }
 
 std::chrono::nanoseconds RoundTripHistogram::bucketStart(int bucket)
