@@ -268,6 +268,10 @@ const OptionEntry kOptions[] = {
              p.out.serial.stopBits = static_cast<int>(*bits);
          return bits.has_value();
      }},
+    {"--turnaround", nullptr, "MS", Group::Link, "with --baud and the built-in controller: the time "
+        "from a request's last byte to the reply's first (default 1), e.g. 0.5",
+        "milliseconds from 0 to 600000",
+     millisecondsInto([](HostOptions &o) -> double & { return o.turnaroundMs; }, 0)},
     {"--reconnect-max", nullptr, "MS", Group::Link, "a lost link is opened again after a pause of 100 "
         "ms, doubled with each attempt up to MS (default 5000), and back at 100 after a good reply",
         "milliseconds from 0 to 600000",
@@ -290,9 +294,6 @@ const OptionEntry kOptions[] = {
      intInto([](HostOptions &o) -> int & { return o.simulator.faults.deadStation; }, 0, kLastStation)},
     {"--seed", nullptr, "N", Group::Simulator, "seed of the faults' random choices (default 1)",
      "an unsigned 64-bit number", readSeed},
-    {"--turnaround", nullptr, "MS", Group::Simulator, "with --baud: the time from a request's last "
-        "byte to the reply's first (default 1), e.g. 0.5", "milliseconds from 0 to 600000",
-     millisecondsInto([](HostOptions &o) -> double & { return o.turnaroundMs; }, 0)},
 
     {"--help", "-h", nullptr, Group::Run, "this text", nullptr,
      [](Parse &p, const QString &) { p.out.help = true; return true; }},
@@ -431,9 +432,12 @@ QString crossCheck(const Parse &parse)
                               "give --serial, or --baud for the line behind --tcp or for the "
                               "built-in controller");
     if (anyGiven(parse, Group::Simulator) && o.link != LinkKind::InProcess)
-        return QStringLiteral("--live, --drop, --short, --garbage, --delay, --dead-station, "
-                              "--seed and --turnaround apply to the built-in simulated "
-                              "controller; give them to jetter-sim on the other end of the link");
+        return QStringLiteral("--live, --drop, --short, --garbage, --delay, --dead-station and "
+                              "--seed apply to the built-in simulated controller; give them to "
+                              "jetter-sim on the other end of the link");
+    if (given(parse, "--turnaround") && o.link != LinkKind::InProcess)
+        return QStringLiteral("--turnaround applies to the built-in simulated controller; give "
+                              "it to jetter-sim on the other end of the link");
     if (given(parse, "--turnaround") && !given(parse, "--baud"))
         return QStringLiteral("--turnaround: the built-in controller keeps a line's timing only "
                               "with --baud");

@@ -94,7 +94,7 @@ const OptionCase kOptionCases[] = {
     {"TurnaroundWithoutBaud", {"--tag", "a:6:1", "--turnaround", "2"}, "only with --baud"},
     {"TurnaroundOnRealLink",
      {"--tag", "a:6:1", "--tcp", "127.0.0.1:1", "--baud", "9600", "--turnaround", "2"},
-     "apply to the built-in simulated controller"},
+     "--turnaround applies to the built-in simulated controller"},
     {"UnsupportedBaud",
      {"--tag", "a:6:1", "--serial", "/dev/null", "--baud", "1000"},
      "--baud '1000'"},
