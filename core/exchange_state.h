@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/driver_instance.h"
 #include "jetter/jetter_object.h"
 
 // One call of the host's callback, as it was decided when its once-read ended.
@@ -50,9 +51,18 @@ struct ExchangeState {
     bool deliveringReports = false;
 };
 
+// The state of a driver object other than the library's own, made empty on first use.
+ExchangeState &registeredState(const Jetter &driver);
+
 // The state of `driver`, made empty on first use. Its members are guarded as said above;
-// finding it needs no lock.
-ExchangeState &exchangeStateOf(const Jetter &driver);
+// finding it needs no lock. The library's own driver object, the one that exchanges and
+// asks several times an exchange, finds its state beside it, inline.
+inline ExchangeState &exchangeStateOf(const Jetter &driver)
+{
+    if (ExchangeState *state = instanceStateFor(driver))
+        return *state;
+    return registeredState(driver);
+}
 
 // Drops the state of a driver object that is being destroyed.
 void forgetExchangeState(const Jetter &driver);

@@ -16,11 +16,6 @@ void appendRequest(RequestQueue &queue, std::unique_ptr<RequestFrame> request)
     request.release();
 }
 
-RequestFrame *queueHead(const RequestQueue &queue)
-{
-    return queue.isEmpty() ? nullptr : queue.first();
-}
-
 void eraseHead(RequestQueue &queue)
 {
     if (!queue.isEmpty())

@@ -26,8 +26,12 @@ void appendRequest(RequestQueue &queue, const RequestFrame &request);
 // Appends `request` itself; the queue owns it from now on.
 void appendRequest(RequestQueue &queue, std::unique_ptr<RequestFrame> request);
 
-// The request in flight, or null when the queue is empty.
-RequestFrame *queueHead(const RequestQueue &queue);
+// The request in flight, or null when the queue is empty. Inline: every exchange asks
+// for it several times.
+inline RequestFrame *queueHead(const RequestQueue &queue)
+{
+    return queue.isEmpty() ? nullptr : queue.first();
+}
 
 // Destroys the head; the next request becomes the head. Does nothing when empty.
 void eraseHead(RequestQueue &queue);
