@@ -37,8 +37,9 @@ ExchangeState &registeredState(const Jetter &driver)
 void ExchangeState::reset()
 {
     readListGeneration = 0;
-    scheduled = VarInfo();
     scheduledGeneration = 0;
+    scheduledStation = 0;
+    scheduled = VarInfo();
     qDeleteAll(parkedRequests);
     parkedRequests.clear();
     reports.clear();

@@ -36,10 +36,14 @@ struct ExchangeState {
     // Bumped by every rebuild of the cyclic read list. Freed entries' addresses are reused,
     // so a rebuild is told by this count, never by comparing entry pointers.
     std::uint64_t readListGeneration = 0;
-    // The variable in flight as it was when it was scheduled, and the generation of the
-    // cyclic list then.
-    VarInfo scheduled;
+    // The generation of the cyclic list when the variable in flight was scheduled, and
+    // that variable's station.
     std::uint64_t scheduledGeneration = 0;
+    std::int32_t scheduledStation = 0;
+    // The head of the cyclic list as the first rebuild since that schedule found it: a
+    // cyclic read in flight is that head until it finishes, so a read finished after a
+    // rebuild is described from here. Copied at the rebuild, not at every schedule.
+    VarInfo scheduled;
     // The requests served, kept (owned) so that the next ones reuse the records and their
     // frame bytes instead of allocating them again (see retireHead and appendParked in the
     // request queue, whose type this is).
