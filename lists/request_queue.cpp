@@ -22,14 +22,10 @@ void eraseHead(RequestQueue &queue)
         delete queue.takeFirst();
 }
 
-void retireHead(RequestQueue &queue, RequestQueue &parked)
+void retireHeadParking(RequestQueue &queue, RequestQueue &parked)
 {
     if (queue.isEmpty())
         return;
-    if (queue.size() == 1 && parked.isEmpty()) {
-        queue.swap(parked);
-        return;
-    }
     std::unique_ptr<RequestFrame> head(queue.takeFirst());
     if (parked.size() < kParkedLimit)
         appendRequest(parked, std::move(head));

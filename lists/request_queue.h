@@ -36,10 +36,21 @@ inline RequestFrame *queueHead(const RequestQueue &queue)
 // Destroys the head; the next request becomes the head. Does nothing when empty.
 void eraseHead(RequestQueue &queue);
 
+// retireHead for every queue but one of a single request with nothing parked.
+void retireHeadParking(RequestQueue &queue, RequestQueue &parked);
+
 // Removes the head like eraseHead, but keeps the record in `parked` for reuse, up to
 // kParkedLimit records (the ones beyond are destroyed). A queue of one request is swapped
-// whole with an empty `parked`, which moves no entries and calls nothing in Qt.
-void retireHead(RequestQueue &queue, RequestQueue &parked);
+// whole with an empty `parked`, which moves no entries and calls nothing in Qt; inline,
+// since that is every one-frame exchange.
+inline void retireHead(RequestQueue &queue, RequestQueue &parked)
+{
+    if (queue.size() == 1 && parked.isEmpty()) {
+        queue.swap(parked);
+        return;
+    }
+    retireHeadParking(queue, parked);
+}
 
 // Appends a record filled by `fill(RequestFrame &)`, a parked one when there is one, else
 // a new one. An empty queue takes a single parked record by swapping the lists back, the
