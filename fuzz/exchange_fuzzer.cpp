@@ -303,6 +303,7 @@ struct LibrarySnapshot {
                 driver.onceReadVarList.size(), driver.requestQueue.size()},
           kind(driver.kindInFlight), scheduledHostId(exchangeStateOf(driver).scheduled.hostId),
           scheduledName(exchangeStateOf(driver).scheduled.name),
+          scheduledStation(exchangeStateOf(driver).scheduledStation),
           imageSum(sumOf(driver))
     {
     }
@@ -324,7 +325,8 @@ struct LibrarySnapshot {
         return comInfo == o.comInfo && callback == o.callback && queueHead == o.queueHead &&
                std::equal(std::begin(lists), std::end(lists), std::begin(o.lists)) &&
                kind == o.kind && scheduledHostId == o.scheduledHostId &&
-               scheduledName == o.scheduledName && imageSum == o.imageSum;
+               scheduledName == o.scheduledName && scheduledStation == o.scheduledStation &&
+               imageSum == o.imageSum;
     }
 
     const ComInfo *comInfo;
@@ -334,6 +336,7 @@ struct LibrarySnapshot {
     std::int32_t kind;
     std::int32_t scheduledHostId;
     QString scheduledName;
+    std::int32_t scheduledStation;
     std::uint64_t imageSum;
 };
 
@@ -839,8 +842,15 @@ private:
         const Jetter &driver = driverInstance();
         if (encodes) {
             lengthPrefixed_ = settings().framing != 0;
-            checkVariableFrames(exchangeStateOf(driver).scheduled, lengthPrefixed_,
-                                kindInFlight(driver) == ListKind::Write, driver.requestQueue);
+            // The variable the requests were built for is the head of its list until its
+            // reply finishes it.
+            const ListKind kind = kindInFlight(driver);
+            const QList<VarInfo *> &list = kind == ListKind::Write      ? driver.writeVarList
+                                           : kind == ListKind::OnceRead ? driver.onceReadVarList
+                                                                        : driver.readVarList;
+            FUZZ_CHECK(!list.isEmpty(), "requests queued for a variable of an empty list");
+            checkVariableFrames(*list.first(), lengthPrefixed_, kind == ListKind::Write,
+                                driver.requestQueue);
         }
         if (kindInFlight(driver) == ListKind::Write && !driver.writeVarList.isEmpty())
             ledger_.writeSent(*driver.writeVarList.first());
