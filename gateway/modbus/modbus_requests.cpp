@@ -41,9 +41,20 @@ ModbusRequests::ModbusRequests(const GatewayConfig &config, const ModbusMap &map
 
 ModbusAnswer ModbusRequests::answer(const std::uint8_t *pdu, int length) const
 {
+    if (length < 1)
+        return exception(MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
+    const int function = pdu[0];
+    const bool served = function == MODBUS_FC_READ_COILS || function == MODBUS_FC_READ_DISCRETE_INPUTS ||
+                        function == MODBUS_FC_READ_HOLDING_REGISTERS ||
+                        function == MODBUS_FC_READ_INPUT_REGISTERS ||
+                        function == MODBUS_FC_WRITE_SINGLE_COIL ||
+                        function == MODBUS_FC_WRITE_SINGLE_REGISTER ||
+                        function == MODBUS_FC_WRITE_MULTIPLE_COILS ||
+                        function == MODBUS_FC_WRITE_MULTIPLE_REGISTERS;
+    if (!served)
+        return exception(MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
     if (length < 5)
         return exception(MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
-    const int function = pdu[0];
     const int address = word(pdu + 1);
     const int quantity = word(pdu + 3);
     switch (function) {
@@ -86,8 +97,9 @@ ModbusAnswer ModbusRequests::answer(const std::uint8_t *pdu, int length) const
         return writeRegisters(address, registers);
     }
     default:
-        return exception(MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
+        break;
     }
+    return exception(MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
 }
 
 ModbusRequests::ElementRead ModbusRequests::element(ModbusTable table, int address,
