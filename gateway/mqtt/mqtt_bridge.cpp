@@ -97,7 +97,8 @@ struct MqttBridge::Core : std::enable_shared_from_this<Core> {
     std::string connectAndServe(bool &accepted);
     void goOnline();
     void shutdown(bool accepted);
-    void passOnLibraryLog();
+    // Logs libmosquitto's lines kept so far, or drops them when not report.
+    void passOnLibraryLog(bool report);
     void handleSet(const Incoming &message);
     void publishResult(const std::string &tag, WriteOutcome outcome, const std::string &reason);
     WriteDone makeDone(const std::string &tag);
@@ -114,7 +115,9 @@ void MqttBridge::Core::run()
     while (!stopping()) {
         bool accepted = false;
         const std::string failure = connectAndServe(accepted);
-        passOnLibraryLog();
+        // A broker that stays away is reported once, not at every attempt.
+        const bool report = !failure.empty() && failure != lastFailure;
+        passOnLibraryLog(report);
         if (accepted) {
             pauseMs = settings.reconnectMinMs;
         }
@@ -123,8 +126,7 @@ void MqttBridge::Core::run()
             break;
         }
         lock.unlock();
-        // A broker that stays away is reported once, not at every attempt.
-        if (failure != lastFailure) {
+        if (report) {
             log("MQTT: " + failure + "; retrying, pauses " + std::to_string(pauseMs) +
                 " ms up to " + std::to_string(settings.reconnectMaxMs) + " ms");
             lastFailure = failure;
@@ -163,7 +165,9 @@ std::string MqttBridge::Core::connectAndServe(bool &accepted)
         for (const Incoming &message : messages) {
             handleSet(message);
         }
-        passOnLibraryLog();
+        if (accepted) {
+            passOnLibraryLog(true);
+        }
         if (stopping()) {
             shutdown(accepted);
             return {};
@@ -228,12 +232,15 @@ void MqttBridge::Core::shutdown(bool accepted)
     }
 }
 
-void MqttBridge::Core::passOnLibraryLog()
+void MqttBridge::Core::passOnLibraryLog(bool report)
 {
     std::vector<std::string> lines;
     {
         std::lock_guard<std::mutex> lock(libraryLogMutex);
         lines.swap(libraryLog);
+    }
+    if (!report) {
+        return;
     }
     for (const std::string &line : lines) {
         log("MQTT: libmosquitto: " + line);
