@@ -306,9 +306,6 @@ void readMqtt(Reader &reader, const toml::table &root, MqttConfig &mqtt)
     reader.text(*table, "ca_file", "mqtt.", mqtt.caFile);
     reader.text(*table, "cert_file", "mqtt.", mqtt.certFile);
     reader.text(*table, "key_file", "mqtt.", mqtt.keyFile);
-    if (mqtt.tls && mqtt.caFile.empty())
-        reader.fail(table->get("tls"), "mqtt.ca_file",
-                    "missing: tls checks the broker against this certificate authority");
     if (mqtt.certFile.empty() != mqtt.keyFile.empty())
         reader.fail(table, "mqtt.cert_file", "cert_file and key_file go together");
     if (!mqtt.password.empty() && !mqtt.tls && mqtt.host != "127.0.0.1" &&
