@@ -186,7 +186,8 @@ std::string MqttBridge::Core::connectAndServe(bool &accepted)
     if (!refusal.empty()) {
         return "broker " + brokerName() + " refused the connection: " + refusal;
     }
-    return (accepted ? "connection to " : "cannot connect to ") + brokerName() + ": " +
+    return (accepted ? "connection to " + brokerName() + " ended: "
+                     : "cannot connect to " + brokerName() + ": ") +
            mosquitto_strerror(rc);
 }
 
@@ -205,9 +206,11 @@ void MqttBridge::Core::goOnline()
         }
     }
     log("MQTT: connected to " + brokerName());
-    if (rc != MOSQ_ERR_SUCCESS || !sent) {
-        log(std::string("MQTT: subscribing or publishing after the connect failed: ") +
-            mosquitto_strerror(rc));
+    if (rc != MOSQ_ERR_SUCCESS) {
+        log("MQTT: subscribing to " + setFilter + " failed: " + mosquitto_strerror(rc));
+    }
+    if (!sent) {
+        log("MQTT: publishing online and the tags after the connect failed");
     }
 }
 

@@ -37,7 +37,8 @@ public:
     // For PREFIX/NAME/set messages of a writable tag with a good payload: the tag and the
     // payload's integers (one for a JSON number, each element of an array). Called on the
     // bridge's thread, never under its lock; the handler calls done exactly once, from any
-    // thread, at any time (after the bridge is gone too: the result is then dropped).
+    // thread, at any time (after the bridge is gone too: the result is then dropped; a second
+    // call is logged and ignored).
     using WriteRequest = std::function<void(
         const std::string &tag, const std::vector<std::int64_t> &values, WriteDone done)>;
 
@@ -50,11 +51,13 @@ public:
     // when a setting or a tag name is unusable. Never waits for the broker.
     bool start(std::string &error);
     // Publishes offline, disconnects and joins the thread; waits at most about a second for
-    // the broker to take the last packets.
+    // the broker to take the last packets. Not from the WriteRequest handler or the log.
     void stop();
 
-    // Retained, QoS 1; kept, so the last payload is published again after each connect.
-    // Thread-safe, never waits; while the broker is away only the last payload is kept.
+    // PREFIX/name, retained, QoS 1, for any name isValidMqttTagName takes (others are logged
+    // and dropped); kept, so the last payload is published again after each connect. Every
+    // payload goes out, in order, while connected; while the broker is away only the last is
+    // kept. Thread-safe, never waits for the broker.
     void publishTag(const std::string &name, const nlohmann::json &payload);
     // PREFIX/stats, QoS 0, not retained; dropped while the broker is away.
     void publishStats(const nlohmann::json &stats);

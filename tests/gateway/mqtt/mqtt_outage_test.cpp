@@ -94,6 +94,24 @@ TEST(MqttOutage, StartWithoutBrokerDoesNotWaitAndConnectsWhenItComes)
     EXPECT_TRUE(fresh.waitFor(topic("status"), "online"));
 }
 
+// A gateway stopped during a long outage must not sit out the pause before the next attempt.
+TEST(MqttOutage, StopDuringTheReconnectPauseReturnsAtOnce)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.running()) << broker.log();
+    broker.kill();
+    BridgeLog log;
+    MqttSettings settings = testSettings(broker.port(), kPrefix, log);
+    settings.reconnectMinMs = settings.reconnectMaxMs = 60000;
+    MqttBridge bridge(settings, {{"a", false}}, nullptr);
+    std::string error;
+    ASSERT_TRUE(bridge.start(error)) << error;
+    ASSERT_TRUE(eventually([&] { return log.contains("cannot connect to"); })) << log.text();
+    const auto before = std::chrono::steady_clock::now();
+    bridge.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+}
+
 // SIGKILL: the socket closes without a disconnect packet, so the broker publishes the will.
 TEST(MqttOutage, BrokerPublishesOfflineWhenTheBridgeProcessDies)
 {

@@ -147,7 +147,8 @@ TEST(MqttSecurity, TlsConnectsOnlyWithTheRightCertificates)
          "certificate verify failed"},
         {"broker certificate for another name", "elsewhere", "ca", true, false,
          "host name verification failed"},
-        {"no client certificate", "server", "ca", false, false, "certificate required"},
+        // The broker's alert may come before or after libmosquitto's next read: no text.
+        {"no client certificate", "server", "ca", false, false, ""},
         {"all certificates right", "server", "ca", true, true, ""},
     };
     for (const TlsCase &c : cases) {
