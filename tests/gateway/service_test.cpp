@@ -89,7 +89,7 @@ TEST(Service, StartsWithoutTheControllerAndSaysSo)
                            "[[tag]]\nname = \"speed\"\ntype = 6\naddress = 500\nmodbus = 0\n");
     ASSERT_NE(gateway.modbusPort, 0);
     ModbusClient client(gateway.modbusPort);
-    EXPECT_EQ(client.readHolding(0, 2).exception, 11);
+    EXPECT_EQ(client.readInput(0, 2).exception, 11);
     EXPECT_EQ(gateway.stop(), 0);
     EXPECT_NE(gateway.process->errors().find("warning: "), std::string::npos)
         << gateway.process->errors();
