@@ -153,13 +153,15 @@ int run(const GatewayConfig &configIn)
     const ExchangeSummary summary = loop.run();
     notifyStopping();
     logLine(LogLevel::Info, "stopping");
+    // Writes still waiting get their answer (timeout) at once, so that no Modbus client
+    // thread or set result holds up the stop; then the servers end.
+    tracker.stop();
     if (modbus)
         modbus->stop();
 #if JETTER_GATEWAY_MQTT
     if (mqtt)
         mqtt->stop();
 #endif
-    tracker.stop();
     report.finished(summary);
     return 0;
 }
