@@ -61,7 +61,7 @@ const JetterExports &freshDriver(Framing framing, std::int32_t retryLimit = 3,
     settings.perVariableStation = perVariableStation;
     settings.framing = framing;
     settings.setRegisterMode = 2;
-    driver.setComInfo(&settings);
+    driver.SetComInfo(&settings);
     return driver;
 }
 
@@ -98,11 +98,11 @@ VarInfo wordWrite(Framing framing, std::int32_t address, std::int32_t value)
 // One exchange with a good reply; false when there was nothing to send.
 bool exchangeOnce(const JetterExports &driver)
 {
-    const RequestFrame *request = driver.comCommunication();
+    const RequestFrame *request = driver.ComCommunication();
     if (request == nullptr)
         return false;
     const QByteArray &reply = replyOfLength(request->expectedReplyLength);
-    const VarInfo *result = driver.dataCom(reply, reply.size());
+    const VarInfo *result = driver.DataCom(reply, reply.size());
     benchmark::DoNotOptimize(result);
     return true;
 }
@@ -111,8 +111,8 @@ bool exchangeOnce(const JetterExports &driver)
 // and with no reads waiting it answers null once.
 const RequestFrame *nextRequest(const JetterExports &driver)
 {
-    const RequestFrame *request = driver.comCommunication();
-    return request != nullptr ? request : driver.comCommunication();
+    const RequestFrame *request = driver.ComCommunication();
+    return request != nullptr ? request : driver.ComCommunication();
 }
 
 // Counts the allocations of the timed loop into the "allocs" counter, per iteration.
@@ -157,7 +157,7 @@ const JetterExports &cyclicDriver(const ExchangeCase &c, int entries)
     const JetterExports &driver = freshDriver(c.framing);
     for (int i = 0; i < entries; ++i) {
         VarInfo var = cyclicRead(c.framing, c.dataType, 10 * i, c.count);
-        driver.addListReadVar(&var);
+        driver.AddListReadVar(&var);
     }
     return driver;
 }
@@ -192,7 +192,7 @@ void BM_WriteExchange(benchmark::State &state, Framing framing)
     AllocationCount allocations(state);
     allocations.begin();
     for (auto _ : state) {
-        driver.addListWriteVar(&write, 0);
+        driver.AddListWriteVar(&write, 0);
         if (!exchangeOnce(driver))
             exchangeOnce(driver);
     }
@@ -207,7 +207,7 @@ const JetterExports &fullWriteList(Framing framing)
     const JetterExports &driver = freshDriver(framing);
     for (int i = 0; i < kListLimit; ++i) {
         VarInfo write = wordWrite(framing, i, i);
-        driver.addListWriteVar(&write, 0);
+        driver.AddListWriteVar(&write, 0);
     }
     return driver;
 }
@@ -218,7 +218,7 @@ void BM_AddListWriteVar_MergeAt1024(benchmark::State &state)
     const JetterExports &driver = fullWriteList(Delimited);
     VarInfo write = wordWrite(Delimited, kListLimit - 1, 7);
     for (auto _ : state)
-        benchmark::DoNotOptimize(driver.addListWriteVar(&write, 0));
+        benchmark::DoNotOptimize(driver.AddListWriteVar(&write, 0));
 }
 
 // A write for a new target into the full list: searched in vain, then refused.
@@ -227,7 +227,7 @@ void BM_AddListWriteVar_NewAt1024(benchmark::State &state)
     const JetterExports &driver = fullWriteList(Delimited);
     VarInfo write = wordWrite(Delimited, 4000, 7);
     for (auto _ : state)
-        benchmark::DoNotOptimize(driver.addListWriteVar(&write, 0));
+        benchmark::DoNotOptimize(driver.AddListWriteVar(&write, 0));
 }
 
 // 1024 writes for new targets into an empty list, each searched and appended; the purge
@@ -240,11 +240,11 @@ void BM_AddListWriteVar_Fill1024(benchmark::State &state)
         writes.push_back(wordWrite(Delimited, i, i));
     for (auto _ : state) {
         for (VarInfo &write : writes)
-            driver.addListWriteVar(&write, 0);
+            driver.AddListWriteVar(&write, 0);
         state.PauseTiming();
         // A write that fails with no retries left is given up and takes the others along.
         if (nextRequest(driver) != nullptr)
-            driver.dataCom(QByteArray(), 0);
+            driver.DataCom(QByteArray(), 0);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kListLimit);
@@ -257,7 +257,7 @@ const JetterExports &fullOnceReadList()
     for (int i = 0; i < kListLimit; ++i) {
         VarInfo read = variable(Delimited, 6, i);
         read.hostSubId = i;
-        driver.addListOnceReadVar(&read, 0);
+        driver.AddListOnceReadVar(&read, 0);
     }
     return driver;
 }
@@ -269,7 +269,7 @@ void BM_AddListOnceReadVar_DuplicateAt1024(benchmark::State &state)
     VarInfo read = variable(Delimited, 6, kListLimit - 1);
     read.hostSubId = kListLimit - 1;
     for (auto _ : state)
-        benchmark::DoNotOptimize(driver.addListOnceReadVar(&read, 0));
+        benchmark::DoNotOptimize(driver.AddListOnceReadVar(&read, 0));
 }
 
 // A new read into the full list: searched in vain, then refused.
@@ -279,7 +279,7 @@ void BM_AddListOnceReadVar_NewAt1024(benchmark::State &state)
     VarInfo read = variable(Delimited, 6, 4000);
     read.hostSubId = 4000;
     for (auto _ : state)
-        benchmark::DoNotOptimize(driver.addListOnceReadVar(&read, 0));
+        benchmark::DoNotOptimize(driver.AddListOnceReadVar(&read, 0));
 }
 
 void BM_ReCreatReadVarList_1000(benchmark::State &state)
@@ -299,7 +299,7 @@ void BM_ReCreatReadVarList_1000(benchmark::State &state)
     AllocationCount allocations(state);
     allocations.begin();
     for (auto _ : state)
-        benchmark::DoNotOptimize(driver.reCreatReadVarList(&tags));
+        benchmark::DoNotOptimize(driver.ReCreatReadVarList(&tags));
 }
 
 void BM_GetRegisterData_100Words(benchmark::State &state)
@@ -311,7 +311,7 @@ void BM_GetRegisterData_100Words(benchmark::State &state)
     AllocationCount allocations(state);
     allocations.begin();
     for (auto _ : state)
-        benchmark::DoNotOptimize(driver.getRegisterData(name, 6, address, kStation, output, 100));
+        benchmark::DoNotOptimize(driver.GetRegisterData(name, 6, address, kStation, output, 100));
 }
 
 // The final failure of a write with 1024 writes waiting: the variable is given up and every
@@ -325,10 +325,10 @@ void BM_PurgeAfterFinalFailure_1024Writes(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         for (VarInfo &write : writes)
-            driver.addListWriteVar(&write, 1);
+            driver.AddListWriteVar(&write, 1);
         state.ResumeTiming();
         benchmark::DoNotOptimize(nextRequest(driver));
-        benchmark::DoNotOptimize(driver.dataCom(QByteArray(), 0));
+        benchmark::DoNotOptimize(driver.DataCom(QByteArray(), 0));
     }
 }
 

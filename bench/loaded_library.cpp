@@ -32,16 +32,9 @@ const JetterExports &jetter()
     handle = dlopen(JETTER_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
         fail("cannot load " JETTER_LIBRARY_PATH, dlerror());
-    resolve(exports.setComInfo, "SetComInfo");
-    resolve(exports.registCallBackFuncIntf, "RegistCallBackFuncIntf");
-    resolve(exports.addListReadVar, "AddListReadVar");
-    resolve(exports.addListWriteVar, "AddListWriteVar");
-    resolve(exports.addListOnceReadVar, "AddListOnceReadVar");
-    resolve(exports.reCreatReadVarList, "ReCreatReadVarList");
-    resolve(exports.getRegisterData, "GetRegisterData");
-    resolve(exports.setRegisterData, "SetRegisterData");
-    resolve(exports.comCommunication, "ComCommunication");
-    resolve(exports.dataCom, "DataCom");
+#define JETTER_RESOLVE(name, result, parameters) resolve(exports.name, #name);
+    JETTER_EXPORTS(JETTER_RESOLVE)
+#undef JETTER_RESOLVE
     return exports;
 }
 

@@ -5,19 +5,13 @@
 // libjetter.so loaded by its file path, each export resolved by its exact name, as a host
 // loads it. The function types come from the public header.
 
+#include "jetter/exports.h"
 #include "jetter/jetter.h"
 
 struct JetterExports {
-    decltype(&SetComInfo) setComInfo = nullptr;
-    decltype(&RegistCallBackFuncIntf) registCallBackFuncIntf = nullptr;
-    decltype(&AddListReadVar) addListReadVar = nullptr;
-    decltype(&AddListWriteVar) addListWriteVar = nullptr;
-    decltype(&AddListOnceReadVar) addListOnceReadVar = nullptr;
-    decltype(&ReCreatReadVarList) reCreatReadVarList = nullptr;
-    decltype(&GetRegisterData) getRegisterData = nullptr;
-    decltype(&SetRegisterData) setRegisterData = nullptr;
-    decltype(&ComCommunication) comCommunication = nullptr;
-    decltype(&DataCom) dataCom = nullptr;
+#define JETTER_FUNCTION_POINTER(name, result, parameters) decltype(&::name) name = nullptr;
+    JETTER_EXPORTS(JETTER_FUNCTION_POINTER)
+#undef JETTER_FUNCTION_POINTER
 };
 
 // Loads the library (or returns the one already loaded); exits the program with a message

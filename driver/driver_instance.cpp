@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "driver/driver_instance.h"
+#include "core/driver_instance.h"
 
 #include <new>
 
-#include "driver/exchange_state.h"
+#include "core/exchange_state.h"
 
 namespace {
 // Defined before the driver object: built before it and destroyed after it, so the

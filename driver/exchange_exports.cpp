@@ -10,8 +10,8 @@
 //
 // Both run on the host's one exchange thread, one after the other.
 
-#include "driver/driver_instance.h"
-#include "driver/export_guard.h"
+#include "core/driver_instance.h"
+#include "core/export_guard.h"
 #include "driver/reply_processing.h"
 #include "driver/scheduler.h"
 #include "jetter/jetter.h"

@@ -3,7 +3,7 @@
 
 #include <QtAlgorithms>
 
-#include "driver/exchange_state.h"
+#include "core/exchange_state.h"
 
 Jetter::Jetter()
     : comInfo(nullptr), callback(nullptr), callbackContext(0), listMutex(QMutex::NonRecursive),

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "driver/once_read_reports.h"
 
-#include "driver/com_info_fields.h"
+#include "core/com_info_fields.h"
 
 namespace {
 // Forgets the reports delivered so far, also when a callback throws.

@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "driver/exchange_state.h"
+#include "core/exchange_state.h"
 #include "jetter/jetter_object.h"
 
 // Callback statuses.

@@ -1,18 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "driver/reply_check.h"
 
-#include "driver/scoped_lock.h"
-#include "image/reply_decoders.h"
+#include <cstddef>
 
 namespace {
-// The base code of each kind; failures add t.
-constexpr std::int32_t kBaseCode[] = {1, 11, 41, 71, 100, 111, 141, 171};
-// The other-code check's kinds are the matched-code check's plus 4.
-constexpr int kOtherCode = 4;
-constexpr int kGood = 0;
-constexpr int kRejected = 1;
-constexpr int kNoReply = 2;
-constexpr int kWrongLength = 3;
+// The base code of each outcome, by column; failures add t.
+constexpr std::int32_t kMatchedCodeBase[] = {1, 11, 41, 71};
+constexpr std::int32_t kOtherCodeBase[] = {100, 111, 141, 171};
 // A request of the other code with this param1 reports a good reply like the matched-code
 // check, except for the second reply of its variable.
 constexpr std::int32_t kMatchedAnswerParam = -1;
@@ -24,46 +18,39 @@ bool contentAccepted(const QByteArray &, std::int32_t)
 }
 
 // Accepts the length, or names the failure.
-int lengthKind(const RequestFrame &request, const QByteArray &reply, std::int32_t length)
+ReplyOutcome lengthOutcome(const RequestFrame &request, const QByteArray &reply,
+                           std::int32_t length)
 {
     if (length < 0 || length > reply.size())
-        return kWrongLength;
+        return ReplyOutcome::WrongLength;
     const std::int32_t expected = request.expectedReplyLength;
     if (length == 0 && expected != 0)
-        return kNoReply;
+        return ReplyOutcome::NoReply;
     if (length == expected || expected == -1)
-        return kGood;
-    return kWrongLength;
+        return ReplyOutcome::Good;
+    return ReplyOutcome::WrongLength;
 }
 } // namespace
 
-CheckedReply checkReply(Jetter &driver, const RequestFrame &request, const QByteArray &reply,
+CheckedReply checkReply(const RequestFrame &request, const QByteArray &reply,
                         std::int32_t length, std::int32_t settingsCheckCode,
                         std::int32_t receivedReplies)
 {
     const bool matched = request.var.checkCode == settingsCheckCode;
-    int kind = lengthKind(request, reply, length);
-    if (kind == kGood) {
-        if (!contentAccepted(reply, length)) {
-            kind = kRejected;
-        } else {
-            ScopedLock image(driver.imageMutex);
-            DecodeReply(driver, request, reply, length);
-        }
-    }
-    if (!matched &&
-        !(kind == kGood && request.var.param1 == kMatchedAnswerParam && receivedReplies != 1))
-        kind += kOtherCode;
-    return {matched, kind};
+    ReplyOutcome outcome = lengthOutcome(request, reply, length);
+    if (outcome == ReplyOutcome::Good && !contentAccepted(reply, length))
+        outcome = ReplyOutcome::Rejected;
+    const bool matchedAnswer = outcome == ReplyOutcome::Good &&
+                               request.var.param1 == kMatchedAnswerParam && receivedReplies != 1;
+    return {outcome, matched, matched || matchedAnswer};
 }
 
-std::int32_t resultCode(int kind, std::int32_t hostId)
+std::int32_t resultCode(const CheckedReply &checked, std::int32_t hostId)
 {
-    const std::int32_t t = hostId >= 0 && hostId <= 11 ? hostId : 0;
-    return isGoodReply(kind) ? kBaseCode[kind] : kBaseCode[kind] + t;
-}
-
-bool isGoodReply(int kind)
-{
-    return kind == kGood || kind == kGood + kOtherCode;
+    const auto index = static_cast<std::size_t>(checked.outcome);
+    const std::int32_t base =
+        checked.matchedCodeTable ? kMatchedCodeBase[index] : kOtherCodeBase[index];
+    if (isGoodReply(checked))
+        return base;
+    return base + (hostId >= 0 && hostId <= 11 ? hostId : 0);
 }

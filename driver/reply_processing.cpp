@@ -1,29 +1,46 @@
 // SPDX-License-Identifier: MIT
 #include "driver/reply_processing.h"
 
-#include "driver/com_info_fields.h"
-#include "driver/exchange_state.h"
+#include "core/com_info_fields.h"
+#include "core/exchange_state.h"
+#include "core/last_exchange.h"
+#include "core/scoped_lock.h"
+#include "core/wrapping_arithmetic.h"
 #include "driver/once_read_reports.h"
 #include "driver/reply_check.h"
-#include "driver/scoped_lock.h"
 #include "driver/variable_finish.h"
-#include "driver/wrapping_arithmetic.h"
+#include "image/reply_decoders.h"
 #include "lists/request_queue.h"
 
 namespace {
 constexpr std::int32_t kNothingInFlightCode = 1;
 
-VarInfo *resultWithCode(Jetter &driver, std::int32_t code)
+// The one writer of the result record's code; the caller holds listMutex.
+VarInfo *reportResult(Jetter &driver, std::int32_t code)
 {
-    ScopedLock lock(driver.listMutex);
     driver.resultVar.spare = code;
     return &driver.resultVar;
+}
+
+VarInfo *reportResultLocked(Jetter &driver, std::int32_t code)
+{
+    ScopedLock lock(driver.listMutex);
+    return reportResult(driver, code);
+}
+
+// Stores the values of a good reply under imageMutex alone; listMutex is taken afterwards.
+void decodeGoodReply(Jetter &driver, const RequestFrame &request, const CheckedReply &checked,
+                     const QByteArray &reply, std::int32_t length)
+{
+    if (!isGoodReply(checked))
+        return;
+    ScopedLock image(driver.imageMutex);
+    DecodeReply(driver, request, reply, length);
 }
 
 // After a good reply: the request is done. Returns whether its variable is complete.
 bool countGoodReply(Jetter &driver, ComInfo &settings, ExchangeState &state, bool matchedCode)
 {
-    driver.lastFailed.store(false, std::memory_order_relaxed);
     retireHead(driver.requestQueue, state.parkedRequests);
     // retryLimit counts the consecutive failures of a request, not failures spread over
     // hours of polling.
@@ -47,7 +64,6 @@ bool countGoodReply(Jetter &driver, ComInfo &settings, ExchangeState &state, boo
 // stays at the head of the queue to be sent again.
 bool countFailedReply(Jetter &driver, ComInfo &settings)
 {
-    driver.lastFailed.store(true, std::memory_order_relaxed);
     driver.cycleCount = 0;
     writeField(settings.cycleDone, 0);
     const std::int32_t failures = wrappingAdd(readField(settings.failureCount), 1);
@@ -59,40 +75,51 @@ bool countFailedReply(Jetter &driver, ComInfo &settings)
     return true;
 }
 
-// Everything but the delivery of the once-read reports.
+// Counts the reply in the record in use now (SetComInfo hands the counts of a variable in
+// flight over to a new record under listMutex, which the caller holds); returns whether
+// the variable is finished.
+bool countReply(Jetter &driver, ComInfo &settings, ExchangeState &state,
+                const CheckedReply &checked)
+{
+    const bool good = isGoodReply(checked);
+    setLastExchangeFailed(driver, !good);
+    return good ? countGoodReply(driver, settings, state, checked.matchedCode)
+                : countFailedReply(driver, settings);
+}
+
+// A finished variable leaves its list (or moves to the end of it); a given-up one takes
+// the pending work of its station with it.
+void finishVariable(Jetter &driver, ComInfo &settings, ExchangeState &state,
+                    const CheckedReply &checked)
+{
+    finishInFlight(driver, settings, state, checked.matchedCode);
+    if (lastExchangeFailed(driver))
+        purgePendingWork(driver, settings, state, state.scheduled.station);
+}
+
+// Everything but the delivery of the once-read reports: check, decode, count, finish.
 VarInfo *checkAndCount(Jetter &driver, ExchangeState &state, const QByteArray &reply,
                        std::int32_t length)
 {
     const RequestFrame *head = queueHead(driver.requestQueue);
     if (head == nullptr)
-        return resultWithCode(driver, kNothingInFlightCode);
+        return reportResultLocked(driver, kNothingInFlightCode);
     ComInfo *settings = settingsOf(driver);
     if (settings == nullptr)
-        return resultWithCode(driver, kRetryCode);
+        return reportResultLocked(driver, kRetryCode);
 
-    // The image is decoded under imageMutex alone; listMutex is taken afterwards.
     const CheckedReply checked =
-        checkReply(driver, *head, reply, length, readField(settings->checkCode),
+        checkReply(*head, reply, length, readField(settings->checkCode),
                    readField(settings->receivedReplies));
-    const std::int32_t code = resultCode(checked.kind, head->var.hostId);
+    const std::int32_t code = resultCode(checked, head->var.hostId);
+    decodeGoodReply(driver, *head, checked, reply, length);
 
     ScopedLock lock(driver.listMutex);
-    // Counted in the record in use now: SetComInfo hands the counts of a variable in flight
-    // over to a new record under this lock.
     settings = settingsOf(driver);
-    const bool finished = isGoodReply(checked.kind)
-                              ? countGoodReply(driver, *settings, state, checked.matchedCode)
-                              : countFailedReply(driver, *settings);
-    if (!finished) {
-        driver.resultVar.spare = isGoodReply(checked.kind) ? code : kRetryCode;
-        return &driver.resultVar;
-    }
-
-    finishInFlight(driver, *settings, state, checked.matchedCode);
-    if (driver.lastFailed.load(std::memory_order_relaxed))
-        purgePendingWork(driver, *settings, state, state.scheduled.station);
-    driver.resultVar.spare = code;
-    return &driver.resultVar;
+    if (!countReply(driver, *settings, state, checked))
+        return reportResult(driver, isGoodReply(checked) ? code : kRetryCode);
+    finishVariable(driver, *settings, state, checked);
+    return reportResult(driver, code);
 }
 } // namespace
 

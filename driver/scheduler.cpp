@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "driver/scheduler.h"
 
-#include "driver/com_info_fields.h"
-#include "driver/exchange_state.h"
+#include "core/com_info_fields.h"
+#include "core/exchange_state.h"
+#include "core/scoped_lock.h"
+#include "driver/list_kind.h"
 #include "driver/once_read_reports.h"
-#include "driver/scoped_lock.h"
 #include "driver/variable_finish.h"
 #include "lists/request_queue.h"
 #include "lists/var_list.h"
@@ -17,17 +18,17 @@ constexpr std::int32_t kStreakLimit = 5;
 // Encodes the head of the list `kind` names and records it as the variable in flight.
 // An entry that gives no request is finished at once, so it never holds back the entries
 // behind it.
-void encodeHead(Jetter &driver, const ComInfo &settings, ExchangeState &state, std::int32_t kind,
+void encodeHead(Jetter &driver, const ComInfo &settings, ExchangeState &state, ListKind kind,
                 const QList<VarInfo *> &list)
 {
     const VarInfo &head = *list.first();
     copyVar(state.scheduled, head);
     state.scheduledGeneration = state.readListGeneration;
-    driver.kindInFlight = kind;
+    setKindInFlight(driver, kind);
 
     const WireVariant &variant = wireVariant(readField(settings.framing));
     const int frames =
-        kind == kWrite ? variant.encodeWrite(driver, head) : variant.encodeRead(driver, head);
+        kind == ListKind::Write ? variant.encodeWrite(driver, head) : variant.encodeRead(driver, head);
     if (frames == 0)
         dropUnencodable(driver, settings, state, kind);
 }
@@ -35,13 +36,13 @@ void encodeHead(Jetter &driver, const ComInfo &settings, ExchangeState &state, s
 void pickAndEncode(Jetter &driver, ComInfo &settings, ExchangeState &state)
 {
     if (!driver.writeVarList.isEmpty() && driver.writeStreak < kStreakLimit) {
-        encodeHead(driver, settings, state, kWrite, driver.writeVarList);
+        encodeHead(driver, settings, state, ListKind::Write, driver.writeVarList);
         ++driver.writeStreak;
     } else if (!driver.onceReadVarList.isEmpty() && driver.onceReadStreak < kStreakLimit) {
-        encodeHead(driver, settings, state, kOnceRead, driver.onceReadVarList);
+        encodeHead(driver, settings, state, ListKind::OnceRead, driver.onceReadVarList);
         ++driver.onceReadStreak;
     } else if (!driver.readVarList.isEmpty()) {
-        encodeHead(driver, settings, state, kCyclicRead, driver.readVarList);
+        encodeHead(driver, settings, state, ListKind::CyclicRead, driver.readVarList);
         driver.writeStreak = 0;
         driver.onceReadStreak = 0;
     } else {

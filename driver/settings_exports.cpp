@@ -3,11 +3,11 @@
 
 #include <atomic>
 
-#include "driver/address_text.h"
-#include "driver/com_info_fields.h"
-#include "driver/driver_instance.h"
-#include "driver/export_guard.h"
-#include "driver/scoped_lock.h"
+#include "core/address_text.h"
+#include "core/com_info_fields.h"
+#include "core/driver_instance.h"
+#include "core/export_guard.h"
+#include "core/scoped_lock.h"
 #include "jetter/jetter.h"
 
 namespace {

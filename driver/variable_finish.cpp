@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "driver/variable_finish.h"
 
-#include "driver/com_info_fields.h"
+#include "core/com_info_fields.h"
+#include "core/last_exchange.h"
 #include "lists/var_list.h"
 
 namespace {
@@ -39,15 +40,15 @@ void purgeStation(QList<VarInfo *> &list, std::int32_t station, Removed removed)
 
 void finishInFlight(Jetter &driver, const ComInfo &settings, ExchangeState &state, bool matchedCode)
 {
-    const bool failed = driver.lastFailed.load(std::memory_order_relaxed);
-    switch (driver.kindInFlight) {
-    case kWrite:
+    const bool failed = lastExchangeFailed(driver);
+    switch (kindInFlight(driver)) {
+    case ListKind::Write:
         if (!driver.writeVarList.isEmpty()) {
             copyIntoResult(driver.resultVar, *driver.writeVarList.first());
             removeHead(driver.writeVarList);
         }
         break;
-    case kOnceRead:
+    case ListKind::OnceRead:
         if (driver.onceReadVarList.isEmpty())
             break;
         if (matchedCode)
@@ -56,7 +57,7 @@ void finishInFlight(Jetter &driver, const ComInfo &settings, ExchangeState &stat
         copyIntoResult(driver.resultVar, *driver.onceReadVarList.first());
         removeHead(driver.onceReadVarList);
         break;
-    case kCyclicRead:
+    case ListKind::CyclicRead:
         if (state.scheduledGeneration != state.readListGeneration) {
             copyIntoResult(driver.resultVar, state.scheduled);
         } else if (!driver.readVarList.isEmpty()) {
@@ -64,7 +65,7 @@ void finishInFlight(Jetter &driver, const ComInfo &settings, ExchangeState &stat
             rotateHead(driver.readVarList);
         }
         break;
-    default:
+    case ListKind::None:
         break;
     }
 }
@@ -85,21 +86,21 @@ void purgePendingWork(Jetter &driver, const ComInfo &settings, ExchangeState &st
 }
 
 void dropUnencodable(Jetter &driver, const ComInfo &settings, ExchangeState &state,
-                     std::int32_t kind)
+                     ListKind kind)
 {
     switch (kind) {
-    case kWrite:
+    case ListKind::Write:
         removeHead(driver.writeVarList);
         break;
-    case kOnceRead:
+    case ListKind::OnceRead:
         if (!driver.onceReadVarList.isEmpty())
             reportGivenUp(state, settings, *driver.onceReadVarList.first());
         removeHead(driver.onceReadVarList);
         break;
-    case kCyclicRead:
+    case ListKind::CyclicRead:
         rotateHead(driver.readVarList);
         break;
-    default:
+    case ListKind::None:
         break;
     }
 }

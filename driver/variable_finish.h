@@ -9,14 +9,10 @@
 
 #include <cstdint>
 
-#include "driver/exchange_state.h"
+#include "core/exchange_state.h"
+#include "driver/list_kind.h"
 #include "driver/once_read_reports.h"
 #include "jetter/jetter_object.h"
-
-// Which list the variable in flight came from (Jetter::kindInFlight).
-constexpr std::int32_t kCyclicRead = 0;
-constexpr std::int32_t kWrite = 1;
-constexpr std::int32_t kOnceRead = 2;
 
 // Finishes the variable in flight and copies it into resultVar. A once-read is reported
 // when the matched-code check ran. A cyclic read whose list was rebuilt meanwhile is
@@ -35,6 +31,6 @@ void purgePendingWork(Jetter &driver, const ComInfo &settings, ExchangeState &st
 // (when of the settings' check code), a cyclic read moved to the end. resultVar is left
 // alone.
 void dropUnencodable(Jetter &driver, const ComInfo &settings, ExchangeState &state,
-                     std::int32_t kind);
+                     ListKind kind);
 
 #endif

@@ -56,7 +56,7 @@
 #include <memory>
 #include <vector>
 
-#include "driver/driver_instance.h"
+#include "core/driver_instance.h"
 #include "fuzz/fuzz_input.h"
 #include "jetter/jetter.h"
 

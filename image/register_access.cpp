@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "image/register_access.h"
 
-#include "driver/address_text.h"
-#include "driver/com_info_fields.h"
-#include "driver/scoped_lock.h"
-#include "driver/wrapping_arithmetic.h"
+#include "core/address_text.h"
+#include "core/com_info_fields.h"
+#include "core/last_exchange.h"
+#include "core/scoped_lock.h"
+#include "core/wrapping_arithmetic.h"
 #include "image/data_types.h"
 #include "image/register_image.h"
 #include "lists/list_operations.h"
@@ -49,7 +50,7 @@ QByteArray paddedData(const QByteArray &data, int size)
 std::int32_t queueWrite(Jetter &driver, const VarInfo &var)
 {
     const std::int32_t size = addWriteVar(driver, var, 0);
-    if (driver.lastFailed.load(std::memory_order_relaxed))
+    if (lastExchangeFailed(driver))
         UpdateRegisterImage(driver, var);
     return size;
 }

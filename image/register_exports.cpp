@@ -2,8 +2,8 @@
 // The host's access to the register image. The name and the station of GetRegisterData
 // stand where SetRegisterData has them and are not used.
 
-#include "driver/driver_instance.h"
-#include "driver/export_guard.h"
+#include "core/driver_instance.h"
+#include "core/export_guard.h"
 #include "image/register_access.h"
 #include "jetter/jetter.h"
 

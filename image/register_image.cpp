@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "driver/scoped_lock.h"
+#include "core/scoped_lock.h"
 #include "image/data_types.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // The list exports: null records are refused with the neutral result, and nothing thrown
 // inside reaches the host.
 
-#include "driver/driver_instance.h"
-#include "driver/export_guard.h"
-#include "driver/scoped_lock.h"
+#include "core/driver_instance.h"
+#include "core/export_guard.h"
+#include "core/scoped_lock.h"
 #include "lists/list_operations.h"
 
 namespace {

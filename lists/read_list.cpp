@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "driver/address_text.h"
-#include "driver/com_info_fields.h"
-#include "driver/exchange_state.h"
-#include "driver/scoped_lock.h"
+#include "core/address_text.h"
+#include "core/com_info_fields.h"
+#include "core/exchange_state.h"
+#include "core/scoped_lock.h"
 #include "lists/list_operations.h"
 #include "lists/var_list.h"
 

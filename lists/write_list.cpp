@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "driver/scoped_lock.h"
+#include "core/scoped_lock.h"
 #include "lists/list_operations.h"
 #include "lists/var_list.h"
 

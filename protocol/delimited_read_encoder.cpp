@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "protocol/delimited_read_encoder.h"
 
-#include "driver/wrapping_arithmetic.h"
+#include "core/wrapping_arithmetic.h"
 #include "image/data_types.h"
 #include "protocol/bit_number.h"
 #include "protocol/delimited_frame.h"

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "protocol/delimited_write_encoder.h"
 
-#include "driver/wrapping_arithmetic.h"
+#include "core/last_exchange.h"
+#include "core/wrapping_arithmetic.h"
 #include "image/data_types.h"
 #include "image/register_image.h"
 #include "protocol/bit_number.h"
@@ -69,7 +70,7 @@ int EncodeDelimitedWrite(Jetter &driver, const VarInfo &var)
     case TypeGroup::None:
         break;
     }
-    if (!driver.lastFailed.load(std::memory_order_relaxed))
+    if (!lastExchangeFailed(driver))
         UpdateRegisterImage(driver, var);
     return frames;
 }

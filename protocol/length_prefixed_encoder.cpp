@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "protocol/length_prefixed_encoder.h"
 
-#include "driver/wrapping_arithmetic.h"
+#include "core/wrapping_arithmetic.h"
 #include "image/register_image.h"
 #include "protocol/frame_bytes.h"
 #include "protocol/queued_request.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "protocol/queued_request.h"
 
-#include "driver/com_info_fields.h"
-#include "driver/exchange_state.h"
+#include "core/com_info_fields.h"
+#include "core/exchange_state.h"
 #include "lists/request_queue.h"
 #include "lists/var_list.h"
 
@@ -17,7 +17,7 @@ void queueRequest(Jetter &driver, const FrameBuffer &frame, const ReplyShape &re
                      request.frameLength = frame.size();
                      request.expectedReplyLength = reply.expectedReplyLength;
                      request.valueOffset = reply.valueOffset;
-                     request.replyKind = reply.replyKind;
+                     request.replyKind = reply.valueBytes;
                      copyVar(request.var, var);
                      request.var.address = address;
                      request.reserved1 = 0;

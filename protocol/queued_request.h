@@ -16,7 +16,7 @@
 struct ReplyShape {
     std::int32_t expectedReplyLength; // exact length accepted; -1 accepts any
     std::int32_t valueOffset;         // index of the first value byte
-    std::int32_t replyKind;           // number of value bytes
+    std::int32_t valueBytes;          // number of value bytes (RequestFrame::replyKind)
 };
 
 // Appends a request for `frame` to the driver's queue; `var` is copied into it as the

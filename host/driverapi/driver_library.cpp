@@ -40,19 +40,9 @@ std::unique_ptr<DriverLibrary> DriverLibrary::load(const QString &path, QString 
     std::unique_ptr<DriverLibrary> library(new DriverLibrary(handle, path));
     DriverApi &api = library->api_;
     QString missing;
-    resolve(handle, "SetComInfo", api.SetComInfo, missing);
-    resolve(handle, "FlashLocalRegister", api.FlashLocalRegister, missing);
-    resolve(handle, "RegistCallBackFuncIntf", api.RegistCallBackFuncIntf, missing);
-    resolve(handle, "PLCAddressChangeIntef", api.PLCAddressChangeIntef, missing);
-    resolve(handle, "QueryFinishFlag", api.QueryFinishFlag, missing);
-    resolve(handle, "AddListReadVar", api.AddListReadVar, missing);
-    resolve(handle, "AddListWriteVar", api.AddListWriteVar, missing);
-    resolve(handle, "AddListOnceReadVar", api.AddListOnceReadVar, missing);
-    resolve(handle, "ReCreatReadVarList", api.ReCreatReadVarList, missing);
-    resolve(handle, "GetRegisterData", api.GetRegisterData, missing);
-    resolve(handle, "SetRegisterData", api.SetRegisterData, missing);
-    resolve(handle, "ComCommunication", api.ComCommunication, missing);
-    resolve(handle, "DataCom", api.DataCom, missing);
+#define JETTER_RESOLVE(name, result, parameters) resolve(handle, #name, api.name, missing);
+    JETTER_EXPORTS(JETTER_RESOLVE)
+#undef JETTER_RESOLVE
     if (!missing.isEmpty()) {
         error = QStringLiteral("the driver %1 has no export %2").arg(path, missing);
         return nullptr;

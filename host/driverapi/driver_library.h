@@ -10,22 +10,13 @@
 
 #include <memory>
 
+#include "jetter/exports.h"
 #include "jetter/jetter.h"
 
 struct DriverApi {
-    decltype(&::SetComInfo) SetComInfo = nullptr;
-    decltype(&::FlashLocalRegister) FlashLocalRegister = nullptr;
-    decltype(&::RegistCallBackFuncIntf) RegistCallBackFuncIntf = nullptr;
-    decltype(&::PLCAddressChangeIntef) PLCAddressChangeIntef = nullptr;
-    decltype(&::QueryFinishFlag) QueryFinishFlag = nullptr;
-    decltype(&::AddListReadVar) AddListReadVar = nullptr;
-    decltype(&::AddListWriteVar) AddListWriteVar = nullptr;
-    decltype(&::AddListOnceReadVar) AddListOnceReadVar = nullptr;
-    decltype(&::ReCreatReadVarList) ReCreatReadVarList = nullptr;
-    decltype(&::GetRegisterData) GetRegisterData = nullptr;
-    decltype(&::SetRegisterData) SetRegisterData = nullptr;
-    decltype(&::ComCommunication) ComCommunication = nullptr;
-    decltype(&::DataCom) DataCom = nullptr;
+#define JETTER_FUNCTION_POINTER(name, result, parameters) decltype(&::name) name = nullptr;
+    JETTER_EXPORTS(JETTER_FUNCTION_POINTER)
+#undef JETTER_FUNCTION_POINTER
 };
 
 class DriverLibrary {

@@ -23,7 +23,7 @@ protected:
     {
         ExchangeTest::SetUp();
         current = this;
-        driver.registCallBackFuncIntf(&onReport, 0);
+        driver.RegistCallBackFuncIntf(&onReport, 0);
     }
     void TearDown() override { current = nullptr; }
 
@@ -59,10 +59,10 @@ protected:
     void answerWell()
     {
         insideExport = true;
-        RequestFrame *request = driver.comCommunication();
+        RequestFrame *request = driver.ComCommunication();
         ASSERT_NE(request, nullptr);
         const QByteArray reply = goodReply(*request);
-        driver.dataCom(reply, static_cast<std::int32_t>(reply.size()));
+        driver.DataCom(reply, static_cast<std::int32_t>(reply.size()));
         insideExport = false;
     }
 };
@@ -80,24 +80,24 @@ TEST_F(CallbackDelivery, MayCallEveryExportButTheExchangePair)
             if (call.hostId != 1)
                 return;
             VarInfo next = readVar(2);
-            EXPECT_EQ(driver.addListOnceReadVar(&next, 0), 1) << "the finished read has left";
+            EXPECT_EQ(driver.AddListOnceReadVar(&next, 0), 1) << "the finished read has left";
             VarInfo write = writeVar(3, 6, 300, 77);
-            EXPECT_EQ(driver.addListWriteVar(&write, 0), 1);
-            EXPECT_EQ(driver.reCreatReadVarList(&tags), 1);
+            EXPECT_EQ(driver.AddListWriteVar(&write, 0), 1);
+            EXPECT_EQ(driver.ReCreatReadVarList(&tags), 1);
             VarInfo cyclic = readVar(4);
-            EXPECT_EQ(driver.addListReadVar(&cyclic), 2);
+            EXPECT_EQ(driver.AddListReadVar(&cyclic), 2);
             QByteArray values;
-            EXPECT_EQ(driver.getRegisterData(QString(), 6, QStringLiteral("100"), 0, values, 1), 1);
+            EXPECT_EQ(driver.GetRegisterData(QString(), 6, QStringLiteral("100"), 0, values, 1), 1);
             EXPECT_EQ(values, bytes({0xBF, 0x02, 0, 0})) << "the value just read, 703";
-            EXPECT_EQ(driver.setRegisterData(QString(), 6, QStringLiteral("400"), 0,
+            EXPECT_EQ(driver.SetRegisterData(QString(), 6, QStringLiteral("400"), 0,
                                              bytes({5, 0, 0, 0}), 2, 0, 0),
                       1);
-            driver.setComInfo(&settings.info);
-            driver.registCallBackFuncIntf(&onReport, 0);
+            driver.SetComInfo(&settings.info);
+            driver.RegistCallBackFuncIntf(&onReport, 0);
             QString text = QStringLiteral("12");
-            EXPECT_EQ(driver.plcAddressChangeIntef(0, text), 12);
-            EXPECT_EQ(driver.queryFinishFlag(), 1);
-            driver.flashLocalRegister(1, 2, 3);
+            EXPECT_EQ(driver.PLCAddressChangeIntef(0, text), 12);
+            EXPECT_EQ(driver.QueryFinishFlag(), 1);
+            driver.FlashLocalRegister(1, 2, 3);
         };
 
         answerWell();
@@ -126,7 +126,7 @@ TEST_F(CallbackDelivery, ReportsGoToTheCallbackRegisteredWhenDeliveredWithTheTag
             if (call.hostId != 1)
                 return;
             settings.info.callbackTag = 99;
-            driver.registCallBackFuncIntf(&onReportAgain, 0);
+            driver.RegistCallBackFuncIntf(&onReportAgain, 0);
         };
 
         ASSERT_TRUE(noReply().sent);
@@ -139,7 +139,7 @@ TEST_F(CallbackDelivery, ReportsGoToTheCallbackRegisteredWhenDeliveredWithTheTag
         EXPECT_EQ(secondCalls.back(), (CallbackCall{99, 4, 1004, 1}));
 
         // With no function registered when they are delivered, reports go nowhere.
-        driver.registCallBackFuncIntf(nullptr, 0);
+        driver.RegistCallBackFuncIntf(nullptr, 0);
         addOnceReads({5});
         ASSERT_TRUE(exchange().sent);
         EXPECT_EQ(secondCalls.size(), 3u);
@@ -158,11 +158,11 @@ TEST_F(CallbackDelivery, UnencodableOnceReadIsReportedFromComCommunication)
             if (call.hostId != 1)
                 return;
             VarInfo write = writeVar(3);
-            EXPECT_EQ(driver.addListWriteVar(&write, 0), 1);
+            EXPECT_EQ(driver.AddListWriteVar(&write, 0), 1);
         };
 
         insideExport = true;
-        EXPECT_EQ(driver.comCommunication(), nullptr) << "the dropped entry sends nothing";
+        EXPECT_EQ(driver.ComCommunication(), nullptr) << "the dropped entry sends nothing";
         insideExport = false;
         EXPECT_EQ(calls(), (std::vector<CallbackCall>{{kCallbackTag, 1, 1001, 2}}));
         EXPECT_EQ(reportsInsideExport, 1);

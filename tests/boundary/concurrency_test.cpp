@@ -47,15 +47,15 @@ TEST_F(DriverTest, ConcurrentAddsToEachListAreAllKept)
     useSettings();
     expectEverySizeOnce(addConcurrently([&](int n) {
         VarInfo var = sampleVar(6, n);
-        return driver.addListReadVar(&var);
+        return driver.AddListReadVar(&var);
     }));
     expectEverySizeOnce(addConcurrently([&](int n) {
         VarInfo var = sampleVar(6, n);
-        return driver.addListWriteVar(&var, 0);
+        return driver.AddListWriteVar(&var, 0);
     }));
     expectEverySizeOnce(addConcurrently([&](int n) {
         VarInfo var = sampleVar(6, n);
-        return driver.addListOnceReadVar(&var, 0);
+        return driver.AddListOnceReadVar(&var, 0);
     }));
 }
 
@@ -72,12 +72,12 @@ TEST_F(DriverTest, RebuildsRacingWithAddsLeaveAConsistentList)
     }
     std::thread rebuilder([&] {
         for (int i = 0; i < 300; ++i)
-            EXPECT_EQ(driver.reCreatReadVarList(&list), 3);
+            EXPECT_EQ(driver.ReCreatReadVarList(&list), 3);
     });
     addConcurrently([&](int n) {
         VarInfo var = sampleVar(6, n);
-        return driver.addListReadVar(&var);
+        return driver.AddListReadVar(&var);
     });
     rebuilder.join();
-    EXPECT_EQ(driver.reCreatReadVarList(&list), 3);
+    EXPECT_EQ(driver.ReCreatReadVarList(&list), 3);
 }

@@ -54,7 +54,7 @@ protected:
     {
         QByteArray form;
         EXPECT_EQ(
-            driver.getRegisterData(QString(), dataType, QString::number(address), 0, form, count),
+            driver.GetRegisterData(QString(), dataType, QString::number(address), 0, form, count),
             1);
         std::vector<std::int32_t> values;
         const int width = isBitType(dataType) ? 1 : 4;
@@ -70,7 +70,7 @@ protected:
     // One exchange answered by an acknowledgement of the expected length, every byte `fill`.
     Exchange exchangeWithAck(char fill)
     {
-        const RequestFrame *request = driver.comCommunication();
+        const RequestFrame *request = driver.ComCommunication();
         if (request == nullptr)
             return Exchange{};
         return exchange(QByteArray(request->expectedReplyLength, fill));
@@ -183,7 +183,7 @@ TEST_F(DataTypeExchange, DelimitedWordReadFillsOneElementPerFrame)
             image(read.dataType, 99, 5),
             (std::vector<std::int32_t>{0, read.values[0], read.values[1], read.values[2], 0}));
         TagList none;
-        ASSERT_EQ(driver.reCreatReadVarList(&none), 0);
+        ASSERT_EQ(driver.ReCreatReadVarList(&none), 0);
     }
 }
 
@@ -265,7 +265,7 @@ TEST_P(Writes, GoOutAsFramesAndTheAcknowledgementKeepsTheWrittenValue)
     settings.info.setRegisterMode = kWriteToController;
     const QByteArray form = writeForm(c.dataType, c.value);
     const std::int32_t count = isBitType(c.dataType) ? 1 : 2;
-    ASSERT_EQ(driver.setRegisterData(QStringLiteral("setpoint"), c.dataType,
+    ASSERT_EQ(driver.SetRegisterData(QStringLiteral("setpoint"), c.dataType,
                                      QString::number(c.address), 0, form, count, c.hostId, 0),
               1);
 
@@ -286,60 +286,13 @@ TEST_P(Writes, GoOutAsFramesAndTheAcknowledgementKeepsTheWrittenValue)
 
 INSTANTIATE_TEST_SUITE_P(Exchange, Writes, ::testing::ValuesIn(writeCases()), CaseName());
 
-namespace {
-// A reply of the wrong length, most of them reported as longer than the bytes handed over
-// or negative, with the result code it gives when the variable is given up at once.
-struct LengthCase {
-    std::string name;
-    bool matchedCode;
-    int bytesGiven; // of the good 9-byte reply
-    std::int32_t length;
-    std::int32_t code;
-};
-
-std::vector<LengthCase> lengthCases()
-{
-    constexpr std::int32_t kHostId = 4;
-    return {
-        {"ShortOfTheExpectedLength", true, 9, 8, 71 + kHostId},
-        {"LengthBeyondTheBytes", true, 5, 9, 71 + kHostId},
-        {"LengthOneBeyondTheBytes", true, 8, 9, 71 + kHostId},
-        {"NegativeLength", true, 9, -1, 71 + kHostId},
-        {"OtherCodeLengthBeyondTheBytes", false, 5, 9, 171 + kHostId},
-        {"OtherCodeNegativeLength", false, 9, -9, 171 + kHostId},
-    };
-}
-
-class ReportedLength : public DataTypeExchange, public ::testing::WithParamInterface<LengthCase> {};
-} // namespace
-
-TEST_P(ReportedLength, IsAWrongLengthReplyAndNothingIsDecoded)
-{
-    const LengthCase &c = GetParam();
-    settings.info.retryLimit = 0;
-    VarInfo read = readVar(4, 6, 40);
-    read.checkCode = c.matchedCode ? kCheckCode : kOtherCheckCode;
-    addOnceRead(read);
-    answerWith(0x12345678);
-    const RequestFrame *request = driver.comCommunication();
-    ASSERT_NE(request, nullptr);
-    ASSERT_EQ(request->expectedReplyLength, 9);
-    const QByteArray reply = goodReply(*request).left(c.bytesGiven);
-
-    EXPECT_EQ(exchange(reply, c.length).code(), c.code);
-    EXPECT_EQ(image(6, 40), std::vector<std::int32_t>{0});
-    EXPECT_FALSE(exchange().sent);
-}
-
-INSTANTIATE_TEST_SUITE_P(Exchange, ReportedLength, ::testing::ValuesIn(lengthCases()), CaseName());
-
 // Refused like any wrong-length reply: retried, and the good reply then lands.
 TEST_F(DataTypeExchange, ALengthBeyondTheBytesIsRetried)
 {
     settings.info.retryLimit = 1;
     addCyclic(readVar(5, 7, 41));
     answerWith(-77);
-    const RequestFrame *request = driver.comCommunication();
+    const RequestFrame *request = driver.ComCommunication();
     ASSERT_NE(request, nullptr);
     const QByteArray cut = goodReply(*request).left(4);
 

@@ -135,7 +135,7 @@ protected:
         settings.info.checkCode = kCheckCode;
         settings.info.callbackTag = kCallbackTag;
         useSettings();
-        driver.registCallBackFuncIntf(&recordCall, 0);
+        driver.RegistCallBackFuncIntf(&recordCall, 0);
     }
 
     // The calls of the host callback so far, in order.
@@ -156,17 +156,17 @@ protected:
     std::int32_t addWrite(const VarInfo &var)
     {
         VarInfo copy = var;
-        return driver.addListWriteVar(&copy, 1);
+        return driver.AddListWriteVar(&copy, 1);
     }
     std::int32_t addOnceRead(const VarInfo &var)
     {
         VarInfo copy = var;
-        return driver.addListOnceReadVar(&copy, 1);
+        return driver.AddListOnceReadVar(&copy, 1);
     }
     std::int32_t addCyclic(const VarInfo &var)
     {
         VarInfo copy = var;
-        return driver.addListReadVar(&copy);
+        return driver.AddListReadVar(&copy);
     }
     std::int32_t addTo(List list, const VarInfo &var)
     {
@@ -191,8 +191,8 @@ protected:
     }
 
     // List sizes, read without changing a list (a null record adds nothing).
-    std::int32_t writeListSize() { return driver.addListWriteVar(nullptr, 0); }
-    std::int32_t cyclicListSize() { return driver.addListReadVar(nullptr); }
+    std::int32_t writeListSize() { return driver.AddListWriteVar(nullptr, 0); }
+    std::int32_t cyclicListSize() { return driver.AddListReadVar(nullptr); }
 
     // A good reply to `request`, its values from `valueAt`.
     QByteArray goodReply(const RequestFrame &request) const { return replyTo(request, valueAt); }
@@ -202,7 +202,7 @@ protected:
     {
         return exchangeWith([this](const RequestFrame &request) {
             const QByteArray reply = goodReply(request);
-            return driver.dataCom(reply, static_cast<std::int32_t>(reply.size()));
+            return driver.DataCom(reply, static_cast<std::int32_t>(reply.size()));
         });
     }
 
@@ -215,7 +215,7 @@ protected:
     // One exchange answered by `reply`, reported with `length` bytes received.
     Exchange exchange(const QByteArray &reply, std::int32_t length)
     {
-        return exchangeWith([&](const RequestFrame &) { return driver.dataCom(reply, length); });
+        return exchangeWith([&](const RequestFrame &) { return driver.DataCom(reply, length); });
     }
 
     // One exchange with nothing received.
@@ -227,7 +227,16 @@ protected:
         return exchangeWith([this](const RequestFrame &request) {
             QByteArray reply = goodReply(request);
             reply.chop(1);
-            return driver.dataCom(reply, static_cast<std::int32_t>(reply.size()));
+            return driver.DataCom(reply, static_cast<std::int32_t>(reply.size()));
+        });
+    }
+
+    // One exchange answered by a good reply with one byte more.
+    Exchange longReply()
+    {
+        return exchangeWith([this](const RequestFrame &request) {
+            const QByteArray reply = goodReply(request) + QByteArray(1, '\0');
+            return driver.DataCom(reply, static_cast<std::int32_t>(reply.size()));
         });
     }
 
@@ -249,7 +258,7 @@ protected:
     std::int32_t imageValue(std::int32_t dataType, std::int32_t address)
     {
         QByteArray out;
-        driver.getRegisterData(QString(), dataType, QString::number(address), 0, out, 1);
+        driver.GetRegisterData(QString(), dataType, QString::number(address), 0, out, 1);
         if (dataType <= 2)
             return out.isEmpty() ? -1 : out.at(0);
         std::uint32_t value = 0;
@@ -265,7 +274,7 @@ private:
     template <typename Answer> Exchange exchangeWith(const Answer &answer)
     {
         Exchange done;
-        RequestFrame *request = driver.comCommunication();
+        RequestFrame *request = driver.ComCommunication();
         if (request == nullptr)
             return done;
         done.sent = true;

@@ -15,18 +15,18 @@ TEST_F(ExchangeSmoke, ACyclicReadLandsInTheImage)
         TagRecord tag = hostTag(6, "500", 1);
         TagList tags;
         tags.append(&tag);
-        ASSERT_EQ(driver.reCreatReadVarList(&tags), 1);
+        ASSERT_EQ(driver.ReCreatReadVarList(&tags), 1);
 
-        RequestFrame *request = driver.comCommunication();
+        RequestFrame *request = driver.ComCommunication();
         ASSERT_NE(request, nullptr);
         const QByteArray reply = replyTo(*request, [=](std::int32_t) { return -2 - framing; });
-        VarInfo *result = driver.dataCom(reply, reply.size());
+        VarInfo *result = driver.DataCom(reply, reply.size());
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(result->spare, 1);
         EXPECT_EQ(result->address, 500);
 
         QByteArray value;
-        EXPECT_EQ(driver.getRegisterData(QString(), 6, QStringLiteral("500"), 0, value, 1), 1);
+        EXPECT_EQ(driver.GetRegisterData(QString(), 6, QStringLiteral("500"), 0, value, 1), 1);
         const std::int32_t expected = -2 - framing;
         EXPECT_EQ(value, QByteArray(reinterpret_cast<const char *>(&expected), 4));
     }
@@ -42,9 +42,9 @@ TEST_F(ExchangeSmoke, ARequestAfterAServedOneCarriesNothingOfIt)
     TagList tags;
     tags.append(&word);
     tags.append(&bit);
-    ASSERT_EQ(driver.reCreatReadVarList(&tags), 2);
+    ASSERT_EQ(driver.ReCreatReadVarList(&tags), 2);
 
-    RequestFrame *first = driver.comCommunication();
+    RequestFrame *first = driver.ComCommunication();
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->frameLength, 10);
     const QByteArray kept = first->frame;
@@ -52,9 +52,9 @@ TEST_F(ExchangeSmoke, ARequestAfterAServedOneCarriesNothingOfIt)
     first->reserved1 = 7;
     first->reserved3 = 9;
     const QByteArray reply = replyTo(*first, [](std::int32_t) { return 1; });
-    ASSERT_EQ(driver.dataCom(reply, reply.size())->spare, 1);
+    ASSERT_EQ(driver.DataCom(reply, reply.size())->spare, 1);
 
-    RequestFrame *second = driver.comCommunication();
+    RequestFrame *second = driver.ComCommunication();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->frame.size(), 6);
     EXPECT_EQ(second->frameLength, 6);
@@ -79,22 +79,22 @@ TEST_F(ExchangeSmoke, AKeptFrameSurvivesTheNextFrameOfTheSameLength)
         TagList tags;
         tags.append(&first);
         tags.append(&second);
-        ASSERT_EQ(driver.reCreatReadVarList(&tags), 2);
+        ASSERT_EQ(driver.ReCreatReadVarList(&tags), 2);
 
-        RequestFrame *request = driver.comCommunication();
+        RequestFrame *request = driver.ComCommunication();
         ASSERT_NE(request, nullptr);
         const QByteArray kept = request->frame;
         const QByteArray keptBytes(kept.constData(), kept.size());
         const QByteArray reply = replyTo(*request, [](std::int32_t) { return 1; });
-        ASSERT_EQ(driver.dataCom(reply, reply.size())->spare, 1);
+        ASSERT_EQ(driver.DataCom(reply, reply.size())->spare, 1);
 
-        RequestFrame *next = driver.comCommunication();
+        RequestFrame *next = driver.ComCommunication();
         ASSERT_NE(next, nullptr);
         EXPECT_EQ(next->var.address, 501);
         ASSERT_EQ(next->frame.size(), kept.size());
         EXPECT_NE(next->frame, kept);
         EXPECT_EQ(kept, keptBytes);
         const QByteArray nextReply = replyTo(*next, [](std::int32_t) { return 1; });
-        ASSERT_EQ(driver.dataCom(nextReply, nextReply.size())->spare, 1);
+        ASSERT_EQ(driver.DataCom(nextReply, nextReply.size())->spare, 1);
     }
 }

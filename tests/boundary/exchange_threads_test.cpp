@@ -111,7 +111,7 @@ protected:
         onceReadsReported = 0;
         settings.info.framing = GetParam();
         settings.info.retryLimit = 1;
-        driver.registCallBackFuncIntf(&checkCallback, 0);
+        driver.RegistCallBackFuncIntf(&checkCallback, 0);
         fillImage();
         settings.info.setRegisterMode = kWriteToController;
     }
@@ -128,7 +128,7 @@ protected:
     std::int32_t setWord(std::int32_t dataType, std::int32_t address, std::int32_t value)
     {
         const VarInfo form = writeVar(0, dataType, address, value);
-        return driver.setRegisterData(QStringLiteral("setpoint"), dataType,
+        return driver.SetRegisterData(QStringLiteral("setpoint"), dataType,
                                       QString::number(address), kStation, form.data, form.count,
                                       address % 12, 0);
     }
@@ -137,7 +137,7 @@ protected:
     {
         for (const std::int32_t type : kTypes) {
             QByteArray form;
-            if (driver.getRegisterData(QString(), type, QStringLiteral("0"), 0, form, kElements) !=
+            if (driver.GetRegisterData(QString(), type, QStringLiteral("0"), 0, form, kElements) !=
                 1)
                 ++failedImageReads;
             strays.check(type, form);
@@ -149,7 +149,7 @@ protected:
     // no known value.
     void exchangeOnce(int n)
     {
-        const RequestFrame *request = driver.comCommunication();
+        const RequestFrame *request = driver.ComCommunication();
         if (request == nullptr) {
             std::this_thread::yield();
             return;
@@ -168,7 +168,7 @@ protected:
             reply = replyTo(*request, [n](std::int32_t address) { return valueFor(n + address); });
             length = static_cast<std::int32_t>(reply.size());
         }
-        const VarInfo *result = driver.dataCom(reply, length);
+        const VarInfo *result = driver.DataCom(reply, length);
         if (result == nullptr || !isMatchedCodeResult(result->spare))
             ++badResults;
     }
@@ -184,7 +184,7 @@ protected:
                 setWord(type, address, valueFor(n));
             } else {
                 VarInfo write = writeVar(n % 12, type, address, valueFor(n));
-                driver.addListWriteVar(&write, 0);
+                driver.AddListWriteVar(&write, 0);
             }
         }
     }
@@ -198,12 +198,12 @@ protected:
             tagList.append(&tag);
         for (int n = 0; goOn(n, done); ++n) {
             if (n % 16 == 0) {
-                driver.reCreatReadVarList(&tagList);
+                driver.ReCreatReadVarList(&tagList);
                 continue;
             }
             const std::int32_t type = kTypes[static_cast<std::size_t>(n) % kTypes.size()];
             VarInfo read = readVar(n % 12, type, n % (kElements - 2), 1 + n % 3);
-            driver.addListOnceReadVar(&read, 0);
+            driver.AddListOnceReadVar(&read, 0);
         }
     }
 
@@ -219,7 +219,7 @@ protected:
     bool drain()
     {
         TagList none;
-        driver.reCreatReadVarList(&none);
+        driver.ReCreatReadVarList(&none);
         int idle = 0;
         for (int n = 0; n < 20000 && idle < 2; ++n)
             idle = exchange().sent ? 0 : idle + 1;

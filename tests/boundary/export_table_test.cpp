@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The dynamic symbol table of libjetter.so holds the interface and nothing else: a host
 // finds every export by its name, and no internal or Qt template symbol leaks out to clash
-// with the host's own.
+// with the host's own. The names are written out here, not taken from jetter/exports.h, so
+// that a changed entry there fails this test.
 
 #include <gtest/gtest.h>
 

@@ -25,37 +25,37 @@ bool stillLoaded()
 void useAndLeaveWorkBehind(LoadedDriver &driver, ComInfo &settings, int load)
 {
     settings.framing = load % 2;
-    driver.setComInfo(&settings);
-    ASSERT_EQ(driver.comCommunication(), nullptr) << "load " << load << " is not fresh";
+    driver.SetComInfo(&settings);
+    ASSERT_EQ(driver.ComCommunication(), nullptr) << "load " << load << " is not fresh";
 
     TagRecord first = hostTag(6, "100", 1, "speed");
     TagRecord second = hostTag(3, "200", 4, "levels");
     TagList tags;
     tags.append(&first);
     tags.append(&second);
-    ASSERT_EQ(driver.reCreatReadVarList(&tags), 2);
+    ASSERT_EQ(driver.ReCreatReadVarList(&tags), 2);
     VarInfo write = sampleVar(6, 300);
     VarInfo once = sampleVar(7, 400);
-    ASSERT_EQ(driver.addListWriteVar(&write, 0), 1);
-    ASSERT_EQ(driver.addListOnceReadVar(&once, 0), 1);
+    ASSERT_EQ(driver.AddListWriteVar(&write, 0), 1);
+    ASSERT_EQ(driver.AddListOnceReadVar(&once, 0), 1);
 
     for (int exchange = 0; exchange < 12; ++exchange) {
-        RequestFrame *request = driver.comCommunication();
+        RequestFrame *request = driver.ComCommunication();
         ASSERT_NE(request, nullptr);
         const QByteArray reply = replyTo(*request, [](std::int32_t address) { return address; });
-        driver.dataCom(reply, reply.size());
+        driver.DataCom(reply, reply.size());
     }
 
     QByteArray value;
-    EXPECT_EQ(driver.getRegisterData(QString(), 6, QStringLiteral("100"), 0, value, 1), 1);
+    EXPECT_EQ(driver.GetRegisterData(QString(), 6, QStringLiteral("100"), 0, value, 1), 1);
     const std::int32_t expected = 100;
     EXPECT_EQ(value, QByteArray(reinterpret_cast<const char *>(&expected), 4));
 
     write.address = 301;
     once.address = 401;
-    ASSERT_EQ(driver.addListWriteVar(&write, 0), 1);
-    ASSERT_EQ(driver.addListOnceReadVar(&once, 0), 1);
-    ASSERT_NE(driver.comCommunication(), nullptr);
+    ASSERT_EQ(driver.AddListWriteVar(&write, 0), 1);
+    ASSERT_EQ(driver.AddListOnceReadVar(&once, 0), 1);
+    ASSERT_NE(driver.ComCommunication(), nullptr);
 }
 } // namespace
 

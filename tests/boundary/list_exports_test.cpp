@@ -23,32 +23,32 @@ void fill(decltype(&AddListWriteVar) add, int size)
 TEST_F(DriverTest, ReadAndWriteListsWorkBeforeAnySettings)
 {
     VarInfo var = sampleVar(3, -5);
-    EXPECT_EQ(driver.addListReadVar(&var), 1) << "negative address accepted";
-    EXPECT_EQ(driver.addListReadVar(&var), 2) << "exact duplicate accepted";
-    EXPECT_EQ(driver.addListWriteVar(&var, 0), 1);
-    EXPECT_EQ(driver.addListWriteVar(&var, 0), 2) << "a write like the head is queued behind it";
-    EXPECT_EQ(driver.addListWriteVar(&var, 0), 2) << "merged into the waiting write";
-    EXPECT_EQ(driver.addListWriteVar(&var, 1), 3) << "mode 1 always appends";
+    EXPECT_EQ(driver.AddListReadVar(&var), 1) << "negative address accepted";
+    EXPECT_EQ(driver.AddListReadVar(&var), 2) << "exact duplicate accepted";
+    EXPECT_EQ(driver.AddListWriteVar(&var, 0), 1);
+    EXPECT_EQ(driver.AddListWriteVar(&var, 0), 2) << "a write like the head is queued behind it";
+    EXPECT_EQ(driver.AddListWriteVar(&var, 0), 2) << "merged into the waiting write";
+    EXPECT_EQ(driver.AddListWriteVar(&var, 1), 3) << "mode 1 always appends";
 }
 
 TEST_F(DriverTest, WriteListStopsGrowingAtTheLimitExceptInModeOne)
 {
-    fill(driver.addListWriteVar, 1024);
+    fill(driver.AddListWriteVar, 1024);
     VarInfo fresh = sampleVar(6, 4000);
-    EXPECT_EQ(driver.addListWriteVar(&fresh, 0), 1024);
+    EXPECT_EQ(driver.AddListWriteVar(&fresh, 0), 1024);
     VarInfo waiting = sampleVar(6, 17);
-    EXPECT_EQ(driver.addListWriteVar(&waiting, 0), 1024);
-    EXPECT_EQ(driver.addListWriteVar(&fresh, 1), 1025);
-    EXPECT_EQ(driver.addListWriteVar(&fresh, 0), 1025);
+    EXPECT_EQ(driver.AddListWriteVar(&waiting, 0), 1024);
+    EXPECT_EQ(driver.AddListWriteVar(&fresh, 1), 1025);
+    EXPECT_EQ(driver.AddListWriteVar(&fresh, 0), 1025);
 }
 
 TEST_F(DriverTest, OnceReadListStopsGrowingAtTheLimitExceptInModeOne)
 {
     useSettings();
-    fill(driver.addListOnceReadVar, 1024);
+    fill(driver.AddListOnceReadVar, 1024);
     VarInfo fresh = sampleVar(6, 4000);
-    EXPECT_EQ(driver.addListOnceReadVar(&fresh, 0), 1024);
-    EXPECT_EQ(driver.addListOnceReadVar(&fresh, 1), 1025);
+    EXPECT_EQ(driver.AddListOnceReadVar(&fresh, 0), 1024);
+    EXPECT_EQ(driver.AddListOnceReadVar(&fresh, 1), 1025);
 }
 
 TEST_F(DriverTest, OnceReadRefusesANegativeAddressOrTextThatIsNoNumberAndTouchesNothing)
@@ -59,12 +59,12 @@ TEST_F(DriverTest, OnceReadRefusesANegativeAddressOrTextThatIsNoNumberAndTouches
             VarInfo var = sampleVar(3, 10);
             var.addressText = QString::fromLatin1(address);
             const VarInfo before = var;
-            EXPECT_EQ(driver.addListOnceReadVar(&var, mode), 0) << '"' << address << '"';
+            EXPECT_EQ(driver.AddListOnceReadVar(&var, mode), 0) << '"' << address << '"';
             expectSameVar(var, before);
         }
     }
     VarInfo other = sampleVar(3, 11);
-    EXPECT_EQ(driver.addListOnceReadVar(&other, 0), 1) << "the list stayed empty";
+    EXPECT_EQ(driver.AddListOnceReadVar(&other, 0), 1) << "the list stayed empty";
 }
 
 TEST_F(DriverTest, OnceReadPreparesTheCallersRecord)
@@ -79,7 +79,7 @@ TEST_F(DriverTest, OnceReadPreparesTheCallersRecord)
     expected.station = 21;
     expected.param1 = 0;
     expected.param2 = 0;
-    EXPECT_EQ(driver.addListOnceReadVar(&var, 0), 1);
+    EXPECT_EQ(driver.AddListOnceReadVar(&var, 0), 1);
     expectSameVar(var, expected);
 
     settings.info.perVariableStation = 1;
@@ -89,7 +89,7 @@ TEST_F(DriverTest, OnceReadPreparesTheCallersRecord)
     expected.address = 250; // station stays the record's own
     expected.param1 = 0;
     expected.param2 = 0;
-    EXPECT_EQ(driver.addListOnceReadVar(&var, 2), 2);
+    EXPECT_EQ(driver.AddListOnceReadVar(&var, 2), 2);
     expectSameVar(var, expected);
 }
 
@@ -98,8 +98,8 @@ TEST_F(DriverTest, OnceReadModeOneTakesTheRecordAsItIs)
     VarInfo var = sampleVar(3, 10);
     var.addressText = QStringLiteral("-1");
     const VarInfo before = var;
-    EXPECT_EQ(driver.addListOnceReadVar(&var, 1), 1) << "no settings needed, no address check";
-    EXPECT_EQ(driver.addListOnceReadVar(&var, 1), 2) << "no duplicate test";
+    EXPECT_EQ(driver.AddListOnceReadVar(&var, 1), 1) << "no settings needed, no address check";
+    EXPECT_EQ(driver.AddListOnceReadVar(&var, 1), 2) << "no duplicate test";
     expectSameVar(var, before);
 }
 
@@ -112,9 +112,9 @@ TEST_F(DriverTest, OnceReadAddsNoDuplicateOfAWaitingRead)
     VarInfo third = first;
     third.name = QStringLiteral("another name");
     third.data = QByteArray("\x09", 1);
-    EXPECT_EQ(driver.addListOnceReadVar(&first, 0), 1);
-    EXPECT_EQ(driver.addListOnceReadVar(&second, 0), 2);
-    EXPECT_EQ(driver.addListOnceReadVar(&third, 0), 2) << "only name and data differ";
+    EXPECT_EQ(driver.AddListOnceReadVar(&first, 0), 1);
+    EXPECT_EQ(driver.AddListOnceReadVar(&second, 0), 2);
+    EXPECT_EQ(driver.AddListOnceReadVar(&third, 0), 2) << "only name and data differ";
 }
 
 TEST_F(DriverTest, RebuildKeepsTagsWithAnAddressOfZeroOrMoreAndResetsTheCycle)
@@ -129,11 +129,11 @@ TEST_F(DriverTest, RebuildKeepsTagsWithAnAddressOfZeroOrMoreAndResetsTheCycle)
         refused.push_back(hostTag(6, address, 1));
     for (TagRecord &tag : refused)
         list << &tag;
-    EXPECT_EQ(driver.reCreatReadVarList(&list), 2) << "only 10 and 20 are addresses";
+    EXPECT_EQ(driver.ReCreatReadVarList(&list), 2) << "only 10 and 20 are addresses";
     EXPECT_EQ(settings.info.cycleDone, 0);
 
     VarInfo var = sampleVar(3, 1);
-    EXPECT_EQ(driver.addListReadVar(&var), 3) << "the rebuilt list holds the two tags";
+    EXPECT_EQ(driver.AddListReadVar(&var), 3) << "the rebuilt list holds the two tags";
     EXPECT_EQ(list.size(), 4 + static_cast<int>(refused.size()))
         << "the host's list is not changed";
 }
@@ -142,19 +142,19 @@ TEST_F(DriverTest, RebuildWithNoTagsEmptiesTheListAndKeepsTheCycle)
 {
     useSettings();
     VarInfo var = sampleVar(3, 1);
-    driver.addListReadVar(&var);
-    driver.addListReadVar(&var);
+    driver.AddListReadVar(&var);
+    driver.AddListReadVar(&var);
     settings.info.cycleDone = 1;
     TagList empty;
-    EXPECT_EQ(driver.reCreatReadVarList(&empty), 0);
+    EXPECT_EQ(driver.ReCreatReadVarList(&empty), 0);
     EXPECT_EQ(settings.info.cycleDone, 1);
-    EXPECT_EQ(driver.addListReadVar(&var), 1);
+    EXPECT_EQ(driver.AddListReadVar(&var), 1);
 
     TagRecord refused = hostTag(6, "-1", 1);
     TagList onlyRefused;
     onlyRefused << &refused;
-    EXPECT_EQ(driver.reCreatReadVarList(&onlyRefused), 0);
-    EXPECT_EQ(driver.addListReadVar(&var), 1);
+    EXPECT_EQ(driver.ReCreatReadVarList(&onlyRefused), 0);
+    EXPECT_EQ(driver.AddListReadVar(&var), 1);
 }
 
 // Null pointers and calls before SetComInfo change nothing and give the neutral result.
@@ -166,20 +166,20 @@ TEST_F(DriverTest, RefusedCallsChangeNothing)
     TagList tags;
     tags << &one;
 
-    EXPECT_EQ(driver.addListOnceReadVar(&var, 0), 0) << "no settings yet";
+    EXPECT_EQ(driver.AddListOnceReadVar(&var, 0), 0) << "no settings yet";
     expectSameVar(var, before);
-    driver.addListReadVar(&var);
-    EXPECT_EQ(driver.reCreatReadVarList(&tags), 0) << "no settings yet";
-    EXPECT_EQ(driver.addListReadVar(&var), 2) << "the cyclic list was kept";
+    driver.AddListReadVar(&var);
+    EXPECT_EQ(driver.ReCreatReadVarList(&tags), 0) << "no settings yet";
+    EXPECT_EQ(driver.AddListReadVar(&var), 2) << "the cyclic list was kept";
 
     useSettings();
-    EXPECT_EQ(driver.addListReadVar(nullptr), 2);
-    EXPECT_EQ(driver.addListWriteVar(nullptr, 0), 0);
-    EXPECT_EQ(driver.addListWriteVar(nullptr, 1), 0);
-    EXPECT_EQ(driver.addListOnceReadVar(nullptr, 0), 0);
-    EXPECT_EQ(driver.addListOnceReadVar(nullptr, 1), 0);
-    EXPECT_EQ(driver.reCreatReadVarList(nullptr), 0);
-    EXPECT_EQ(driver.addListReadVar(&var), 3) << "the cyclic list was kept";
-    EXPECT_EQ(driver.addListWriteVar(&var, 0), 1);
-    EXPECT_EQ(driver.addListOnceReadVar(&var, 0), 1);
+    EXPECT_EQ(driver.AddListReadVar(nullptr), 2);
+    EXPECT_EQ(driver.AddListWriteVar(nullptr, 0), 0);
+    EXPECT_EQ(driver.AddListWriteVar(nullptr, 1), 0);
+    EXPECT_EQ(driver.AddListOnceReadVar(nullptr, 0), 0);
+    EXPECT_EQ(driver.AddListOnceReadVar(nullptr, 1), 0);
+    EXPECT_EQ(driver.ReCreatReadVarList(nullptr), 0);
+    EXPECT_EQ(driver.AddListReadVar(&var), 3) << "the cyclic list was kept";
+    EXPECT_EQ(driver.AddListWriteVar(&var, 0), 1);
+    EXPECT_EQ(driver.AddListOnceReadVar(&var, 0), 1);
 }

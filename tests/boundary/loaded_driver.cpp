@@ -10,19 +10,9 @@ LoadedDriver::LoadedDriver()
         ADD_FAILURE() << "cannot load " << JETTER_LIBRARY_PATH << ": " << dlerror();
         return;
     }
-    resolve(setComInfo, "SetComInfo");
-    resolve(flashLocalRegister, "FlashLocalRegister");
-    resolve(registCallBackFuncIntf, "RegistCallBackFuncIntf");
-    resolve(plcAddressChangeIntef, "PLCAddressChangeIntef");
-    resolve(queryFinishFlag, "QueryFinishFlag");
-    resolve(addListReadVar, "AddListReadVar");
-    resolve(addListWriteVar, "AddListWriteVar");
-    resolve(addListOnceReadVar, "AddListOnceReadVar");
-    resolve(reCreatReadVarList, "ReCreatReadVarList");
-    resolve(getRegisterData, "GetRegisterData");
-    resolve(setRegisterData, "SetRegisterData");
-    resolve(comCommunication, "ComCommunication");
-    resolve(dataCom, "DataCom");
+#define JETTER_RESOLVE(name, result, parameters) resolve(name, #name);
+    JETTER_EXPORTS(JETTER_RESOLVE)
+#undef JETTER_RESOLVE
 }
 
 LoadedDriver::~LoadedDriver()

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/test_records.h"
+#include "jetter/exports.h"
 #include "jetter/jetter.h"
 
 class LoadedDriver {
@@ -25,19 +26,10 @@ public:
     // The address of an exported symbol, or null (with a test failure naming it).
     void *symbol(const char *name);
 
-    decltype(&SetComInfo) setComInfo = nullptr;
-    decltype(&FlashLocalRegister) flashLocalRegister = nullptr;
-    decltype(&RegistCallBackFuncIntf) registCallBackFuncIntf = nullptr;
-    decltype(&PLCAddressChangeIntef) plcAddressChangeIntef = nullptr;
-    decltype(&QueryFinishFlag) queryFinishFlag = nullptr;
-    decltype(&AddListReadVar) addListReadVar = nullptr;
-    decltype(&AddListWriteVar) addListWriteVar = nullptr;
-    decltype(&AddListOnceReadVar) addListOnceReadVar = nullptr;
-    decltype(&ReCreatReadVarList) reCreatReadVarList = nullptr;
-    decltype(&GetRegisterData) getRegisterData = nullptr;
-    decltype(&SetRegisterData) setRegisterData = nullptr;
-    decltype(&ComCommunication) comCommunication = nullptr;
-    decltype(&DataCom) dataCom = nullptr;
+    // Every export, by its exact name.
+#define JETTER_FUNCTION_POINTER(name, result, parameters) decltype(&::name) name = nullptr;
+    JETTER_EXPORTS(JETTER_FUNCTION_POINTER)
+#undef JETTER_FUNCTION_POINTER
 
 private:
     template <typename Function> void resolve(Function &function, const char *name);
@@ -52,7 +44,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(driver.loaded()); }
 
     // Hands `settings` to the driver.
-    void useSettings() { driver.setComInfo(&settings.info); }
+    void useSettings() { driver.SetComInfo(&settings.info); }
 
     struct HostSettings {
         ComInfo info;

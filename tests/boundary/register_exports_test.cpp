@@ -69,7 +69,7 @@ protected:
     std::int32_t set(std::int32_t dataType, const char *address, const QByteArray &data,
                      std::int32_t count)
     {
-        return driver.setRegisterData(QStringLiteral("host value"), dataType,
+        return driver.SetRegisterData(QStringLiteral("host value"), dataType,
                                       QString::fromLatin1(address), 4, data, count, 70, 71);
     }
 
@@ -85,7 +85,7 @@ protected:
     {
         QByteArray output;
         EXPECT_EQ(
-            driver.getRegisterData(QString(), dataType, QString::number(address), 0, output, count),
+            driver.GetRegisterData(QString(), dataType, QString::number(address), 0, output, count),
             1)
             << "type " << dataType << " address " << address << " count " << count;
         return output;
@@ -99,7 +99,7 @@ protected:
     }
 
     // AddListWriteVar refuses a null record and answers with the unchanged size.
-    std::int32_t writeListSize() { return driver.addListWriteVar(nullptr, 0); }
+    std::int32_t writeListSize() { return driver.AddListWriteVar(nullptr, 0); }
 };
 
 TEST_F(RegisterExportsTest, EveryTypeKeepsItsOwnValuesInItsByteForm)
@@ -155,7 +155,7 @@ TEST_P(OutputArray, IsWrittenFromTheStartAndNeverShortened)
     const OutputCase &c = GetParam();
     QByteArray output = c.before;
     EXPECT_EQ(
-        driver.getRegisterData(QString(), c.dataType, QStringLiteral("20"), 0, output, c.count), 1);
+        driver.GetRegisterData(QString(), c.dataType, QStringLiteral("20"), 0, output, c.count), 1);
     EXPECT_EQ(output, c.after);
 }
 
@@ -252,7 +252,7 @@ TEST_F(RegisterExportsTest, NegativeAddressOrTextThatIsNoNumberIsRefusedWithoutE
     for (const char *address : kRefusedAddressTexts) {
         for (std::int32_t dataType : {0, 6}) {
             QByteArray output = bytes({0xAA});
-            EXPECT_EQ(driver.getRegisterData(QString(), dataType, QString::fromLatin1(address), 0,
+            EXPECT_EQ(driver.GetRegisterData(QString(), dataType, QString::fromLatin1(address), 0,
                                              output, 1),
                       0)
                 << '"' << address << "\" type " << dataType;
@@ -286,7 +286,7 @@ TEST_P(UnknownType, ReadsAndWritesNothing)
     const QByteArray ones = repeated(16, 0x01);
 
     QByteArray output = repeated(3, 0x5A);
-    EXPECT_EQ(driver.getRegisterData(QString(), dataType, QStringLiteral("0"), 0, output, 4), 1);
+    EXPECT_EQ(driver.GetRegisterData(QString(), dataType, QStringLiteral("0"), 0, output, 4), 1);
     EXPECT_EQ(output, repeated(3, 0x5A));
 
     useMode(kImageOnly);
@@ -340,7 +340,7 @@ TEST_P(RefusedOrEmptyRead, LeavesTheOutputAsItWas)
 {
     const ReadCase &c = GetParam();
     QByteArray output = repeated(3, 0x5A);
-    EXPECT_EQ(driver.getRegisterData(QString(), c.dataType, QString::fromLatin1(c.address), 0,
+    EXPECT_EQ(driver.GetRegisterData(QString(), c.dataType, QString::fromLatin1(c.address), 0,
                                      output, c.count),
               c.result);
     EXPECT_EQ(output, repeated(3, 0x5A));
@@ -476,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QueuedCount, ::testing::ValuesIn(queuedCountCase
 
 TEST_F(RegisterExportsTest, WritesWithoutSettingsChangeNothing)
 {
-    driver.setComInfo(nullptr);
+    driver.SetComInfo(nullptr);
     EXPECT_EQ(set(3, "10", words({5}), 2), 0);
     EXPECT_EQ(set(0, "10", bytes({1}), 1), 0);
     EXPECT_EQ(set(9, "10", bytes({1}), 1), 0);

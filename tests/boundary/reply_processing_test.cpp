@@ -17,7 +17,7 @@ std::vector<CallbackCall> givenUp(std::initializer_list<std::int32_t> hostIds)
     return out;
 }
 
-enum class Answer { good, none, shortReply };
+enum class Answer { good, none, shortReply, longReply };
 } // namespace
 
 class ReplyProcessing : public ExchangeTest {
@@ -31,6 +31,8 @@ protected:
             return noReply();
         case Answer::shortReply:
             return shortReply();
+        case Answer::longReply:
+            return longReply();
         }
         return Exchange();
     }
@@ -87,15 +89,22 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"WrongLengthMatchedHostIdMinus1", List::cyclic, true, -1, Answer::shortReply, 71},
         CodeCase{"WrongLengthOtherHostId11", List::onceRead, false, 11, Answer::shortReply, 182},
         CodeCase{"WrongLengthOtherHostId12", List::write, false, 12, Answer::shortReply, 171},
+        CodeCase{"LongerThanExpectedRead", List::cyclic, true, 5, Answer::longReply, 76},
+        CodeCase{"LongerThanExpectedWriteOther", List::write, false, 2, Answer::longReply, 173},
         CodeCase{"LengthPrefixedGoodOther", List::cyclic, false, 3, Answer::good, 100, 1},
         CodeCase{"LengthPrefixedWrongLength", List::onceRead, true, 3, Answer::shortReply, 74, 1},
+        CodeCase{"LengthPrefixedLongerThanExpected", List::onceRead, true, 3, Answer::longReply,
+                 74, 1},
+        CodeCase{"LengthPrefixedWriteLongerThanExpected", List::write, true, 3, Answer::longReply,
+                 74, 1},
         // The acknowledgement of a write is one byte: one short is none at all.
         CodeCase{"LengthPrefixedWriteShortIsNoReply", List::write, true, 3, Answer::shortReply, 44,
                  1}),
     CaseName());
 
-// A length that the byte array does not hold is a wrong length: nothing is read past the
-// reply, so nothing reaches the image.
+// A reply of any length but the expected one, or a length that the byte array does not
+// hold, is a wrong length: nothing is read past the reply, nothing reaches the image, and
+// with no retries the variable is given up at once.
 namespace {
 struct LengthCase {
     const char *name;
@@ -116,7 +125,7 @@ TEST_P(ReplyLength, BeyondTheBytesHandedIsWrong)
     var.checkCode = c.matchedCode ? kCheckCode : kOtherCheckCode;
     addOnceRead(var);
 
-    RequestFrame *request = driver.comCommunication();
+    RequestFrame *request = driver.ComCommunication();
     ASSERT_NE(request, nullptr);
     ASSERT_EQ(request->expectedReplyLength, 9);
     QByteArray reply = goodReply(*request);
@@ -126,10 +135,16 @@ TEST_P(ReplyLength, BeyondTheBytesHandedIsWrong)
     EXPECT_EQ(done.code(), c.code);
     const bool good = c.code == 1 || c.code == 100;
     EXPECT_EQ(imageValue(6, 100), good ? valueAt(100) : 0);
+    EXPECT_FALSE(exchange().sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ReplyLength,
-                         ::testing::Values(LengthCase{"ShortArrayFullLength", true, 5, 9, 73},
+                         ::testing::Values(LengthCase{"ShortOfTheExpectedLength", true, 9, 8, 73},
+                                           LengthCase{"LongerThanExpected", true, 10, 10, 73},
+                                           LengthCase{"LongerThanExpectedOtherCode", false, 10, 10,
+                                                      173},
+                                           LengthCase{"ShortArrayFullLength", true, 5, 9, 73},
+                                           LengthCase{"OneShortArrayFullLength", true, 8, 9, 73},
                                            LengthCase{"ShortArrayFullLengthOtherCode", false, 5, 9,
                                                       173},
                                            LengthCase{"EmptyArrayFullLength", true, 0, 9, 73},
@@ -160,7 +175,7 @@ TEST_F(ReplyProcessing, OtherCodeWithParam1MinusOneAnswersOneExceptForTheSecondR
 
 TEST_F(ReplyProcessing, EmptyQueueAnswersOneAndKeepsTheRecord)
 {
-    const VarInfo *before = driver.dataCom(QByteArray(), 0);
+    const VarInfo *before = driver.DataCom(QByteArray(), 0);
     ASSERT_NE(before, nullptr);
     EXPECT_EQ(before->spare, 1);
     EXPECT_EQ(before->hostId, 0);
@@ -170,7 +185,7 @@ TEST_F(ReplyProcessing, EmptyQueueAnswersOneAndKeepsTheRecord)
     ASSERT_EQ(noReply().code(), 44);
     const ComInfo counters = settings.info;
 
-    const VarInfo *after = driver.dataCom(bytes({1, 2, 3, 4, 5, 6, 7, 8, 9}), 9);
+    const VarInfo *after = driver.DataCom(bytes({1, 2, 3, 4, 5, 6, 7, 8, 9}), 9);
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after, before) << "always the driver's one record";
     EXPECT_EQ(after->spare, 1);
@@ -200,14 +215,14 @@ TEST_P(GiveUp, AfterRetryLimitFailuresTheVariableIsFinished)
     addTo(list, behind);
 
     ASSERT_EQ(exchange().code(), 1);
-    RequestFrame *second = driver.comCommunication();
+    RequestFrame *second = driver.ComCommunication();
     ASSERT_NE(second, nullptr);
     const QByteArray frame = second->frame;
     for (std::int32_t failure = 1; failure <= 2; ++failure) {
         const Exchange retried = noReply();
         EXPECT_EQ(retried.code(), 0);
         EXPECT_EQ(settings.info.failureCount, failure);
-        EXPECT_EQ(driver.comCommunication(), second) << "the same request is sent again";
+        EXPECT_EQ(driver.ComCommunication(), second) << "the same request is sent again";
         EXPECT_EQ(second->frame, frame);
     }
     const Exchange gaveUp = noReply();
@@ -273,7 +288,7 @@ TEST_P(Purge, FinalFailureRemovesPendingWork)
     cyclic.station = 2;
     addCyclic(cyclic);
 
-    RequestFrame *inFlight = driver.comCommunication();
+    RequestFrame *inFlight = driver.ComCommunication();
     ASSERT_NE(inFlight, nullptr);
     ASSERT_EQ(inFlight->var.hostId, 1);
 
@@ -545,7 +560,7 @@ protected:
         TagList tags;
         for (TagRecord &record : records)
             tags.append(&record);
-        return driver.reCreatReadVarList(&tags);
+        return driver.ReCreatReadVarList(&tags);
     }
 };
 
@@ -572,7 +587,7 @@ TEST_P(RebuildInFlight, FinishesTheReadItWasAndKeepsTheNewOrder)
         EXPECT_EQ(imageValue(6, address), valueAt(address)) << address;
 
     EXPECT_EQ(cyclicListSize(), static_cast<std::int32_t>(c.addresses.size()));
-    RequestFrame *next = driver.comCommunication();
+    RequestFrame *next = driver.ComCommunication();
     if (c.addresses.empty()) {
         EXPECT_EQ(next, nullptr);
     } else {
@@ -594,7 +609,7 @@ TEST_F(CyclicRebuild, GivenUpReadInFlightPurgesItsOwnStation)
     VarInfo scheduled = readVar(7, 6, 500);
     scheduled.station = 2;
     addCyclic(scheduled);
-    ASSERT_NE(driver.comCommunication(), nullptr);
+    ASSERT_NE(driver.ComCommunication(), nullptr);
 
     ASSERT_EQ(rebuild({"600"}), 1); // its entry has the default station, 1
     VarInfo sameStation = writeVar(11);

@@ -51,7 +51,7 @@ TEST_F(Scheduler, AfterFiveWritesAloneOneIdleCallEndsTheRound)
 
     EXPECT_EQ(sendOrder(5), ids({101, 102, 103, 104, 105}));
     EXPECT_EQ(settings.info.cycleDone, 0);
-    EXPECT_EQ(driver.comCommunication(), nullptr);
+    EXPECT_EQ(driver.ComCommunication(), nullptr);
     EXPECT_EQ(settings.info.cycleDone, 1);
     EXPECT_EQ(writeListSize(), 2);
     EXPECT_EQ(sendOrder(3), ids({106, 107, kNothingSent}));
@@ -59,7 +59,7 @@ TEST_F(Scheduler, AfterFiveWritesAloneOneIdleCallEndsTheRound)
 
 TEST_F(Scheduler, NothingToDoReturnsNullAndSetsCycleDone)
 {
-    EXPECT_EQ(driver.comCommunication(), nullptr);
+    EXPECT_EQ(driver.ComCommunication(), nullptr);
     EXPECT_EQ(settings.info.cycleDone, 1);
     EXPECT_EQ(settings.info.expectedReplies, 0);
     EXPECT_EQ(settings.info.receivedReplies, 0);
@@ -76,7 +76,7 @@ TEST_F(Scheduler, StreaksCountVariablesNotCallsOrFrames)
 
     std::vector<std::int32_t> order;
     for (int i = 0; i < 10; ++i) {
-        RequestFrame *request = driver.comCommunication();
+        RequestFrame *request = driver.ComCommunication();
         if (request == nullptr) {
             order.push_back(kNothingSent);
             continue;
@@ -84,7 +84,7 @@ TEST_F(Scheduler, StreaksCountVariablesNotCallsOrFrames)
         const QByteArray frame = request->frame;
         const ComInfo before = settings.info;
         for (int repeat = 0; repeat < 3; ++repeat) {
-            EXPECT_EQ(driver.comCommunication(), request);
+            EXPECT_EQ(driver.ComCommunication(), request);
             EXPECT_EQ(request->frame, frame);
         }
         EXPECT_EQ(settings.info.expectedReplies, before.expectedReplies);
@@ -92,7 +92,7 @@ TEST_F(Scheduler, StreaksCountVariablesNotCallsOrFrames)
         EXPECT_EQ(settings.info.cycleDone, before.cycleDone);
         order.push_back(request->var.hostId);
         const QByteArray reply = goodReply(*request);
-        driver.dataCom(reply, static_cast<std::int32_t>(reply.size()));
+        driver.DataCom(reply, static_cast<std::int32_t>(reply.size()));
     }
     EXPECT_EQ(order, ids({101, 101, 101, 102, 103, 104, 105, 201, kNothingSent, 106}));
 }
@@ -102,11 +102,11 @@ TEST_F(Scheduler, FramingChosenAfreshForEveryVariableNotForQueuedRequests)
     addCyclic(readVar(301, 6, 500, 2));
     addCyclic(readVar(302, 6, 600, 1));
 
-    RequestFrame *first = driver.comCommunication();
+    RequestFrame *first = driver.ComCommunication();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(isDelimited(*first));
     settings.info.framing = 1;
-    EXPECT_EQ(driver.comCommunication(), first);
+    EXPECT_EQ(driver.ComCommunication(), first);
     EXPECT_TRUE(isDelimited(*first));
 
     EXPECT_EQ(exchange().code(), 1);
@@ -135,14 +135,14 @@ using SchedulerWithoutSettings = DriverTest;
 TEST_F(SchedulerWithoutSettings, HandsOutNothingAndKeepsTheLists)
 {
     VarInfo write = sampleVar(6, 100, 2);
-    ASSERT_EQ(driver.addListWriteVar(&write, 1), 1);
+    ASSERT_EQ(driver.AddListWriteVar(&write, 1), 1);
 
-    EXPECT_EQ(driver.comCommunication(), nullptr);
-    EXPECT_EQ(driver.comCommunication(), nullptr);
-    EXPECT_EQ(driver.addListWriteVar(nullptr, 0), 1);
+    EXPECT_EQ(driver.ComCommunication(), nullptr);
+    EXPECT_EQ(driver.ComCommunication(), nullptr);
+    EXPECT_EQ(driver.AddListWriteVar(nullptr, 0), 1);
 
     useSettings();
-    RequestFrame *request = driver.comCommunication();
+    RequestFrame *request = driver.ComCommunication();
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->var.hostId, write.hostId);
 }
@@ -188,9 +188,9 @@ TEST_P(NoStall, UnencodableEntryIsFinishedAndTheNextOneServed)
     addTo(c.list, c.entry);
     addTo(c.list, isWrite ? writeVar(2) : readVar(2));
 
-    EXPECT_EQ(driver.comCommunication(), nullptr);
+    EXPECT_EQ(driver.ComCommunication(), nullptr);
     EXPECT_EQ(settings.info.cycleDone, 0) << "the idle rule must not run";
-    const VarInfo *result = driver.dataCom(QByteArray(), 0);
+    const VarInfo *result = driver.DataCom(QByteArray(), 0);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->hostId, 0) << "resultVar must be left alone";
 
@@ -210,11 +210,11 @@ TEST_P(NoStall, UnencodableEntryIsFinishedAndTheNextOneServed)
         EXPECT_EQ(writeListSize(), 0);
         break;
     case List::onceRead:
-        EXPECT_EQ(driver.comCommunication(), nullptr);
+        EXPECT_EQ(driver.ComCommunication(), nullptr);
         break;
     case List::cyclic:
         EXPECT_EQ(cyclicListSize(), 2);
-        EXPECT_EQ(driver.comCommunication(), nullptr) << "the entry moved to the end";
+        EXPECT_EQ(driver.ComCommunication(), nullptr) << "the entry moved to the end";
         EXPECT_EQ(exchange().request.var.hostId, 2);
         break;
     }
@@ -269,7 +269,7 @@ TEST_F(Scheduler, CyclicReadsGoRoundInListOrderAtEveryListLength)
     for (const int entries : {1, 2, 3, 31, 32, 33, 40}) {
         SCOPED_TRACE(entries);
         TagList none;
-        driver.reCreatReadVarList(&none);
+        driver.ReCreatReadVarList(&none);
         for (int i = 0; i < entries; ++i)
             addCyclic(readVar(1000 + i));
 

@@ -41,7 +41,7 @@ TEST_P(AddressConversion, ReadsBaseTenWhateverTheFirstArgument)
 {
     QString text = QString::fromLatin1(GetParam().text);
     for (std::int32_t ignored : {0, -7, 99, INT_MIN})
-        EXPECT_EQ(driver.plcAddressChangeIntef(ignored, text), GetParam().value) << ignored;
+        EXPECT_EQ(driver.PLCAddressChangeIntef(ignored, text), GetParam().value) << ignored;
     EXPECT_EQ(text, QString::fromLatin1(GetParam().text)) << "the host's text is not changed";
 }
 
@@ -49,11 +49,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, AddressConversion, ::testing::ValuesIn(addressCa
 
 TEST_F(DriverTest, QueryFinishFlagIsAlwaysOne)
 {
-    EXPECT_EQ(driver.queryFinishFlag(), 1);
+    EXPECT_EQ(driver.QueryFinishFlag(), 1);
     useSettings();
     VarInfo var = sampleVar(3, 10);
-    driver.addListWriteVar(&var, 0);
-    EXPECT_EQ(driver.queryFinishFlag(), 1);
+    driver.AddListWriteVar(&var, 0);
+    EXPECT_EQ(driver.QueryFinishFlag(), 1);
 }
 
 TEST_F(DriverTest, SetComInfoClearsFieldsElevenAndFourteenOnly)
@@ -78,7 +78,7 @@ TEST_F(DriverTest, SetComInfoSwitchesRecordsAndIgnoresNull)
     auto stationUsed = [&](std::int32_t hostId) {
         VarInfo var = sampleVar(3, 10);
         var.hostId = hostId;
-        driver.addListOnceReadVar(&var, 0);
+        driver.AddListOnceReadVar(&var, 0);
         return var.station;
     };
     HostSettings second{};
@@ -87,21 +87,21 @@ TEST_F(DriverTest, SetComInfoSwitchesRecordsAndIgnoresNull)
 
     useSettings();
     EXPECT_EQ(stationUsed(1), 21);
-    driver.setComInfo(&second.info);
+    driver.SetComInfo(&second.info);
     EXPECT_EQ(stationUsed(2), 42);
-    driver.setComInfo(nullptr);
+    driver.SetComInfo(nullptr);
     EXPECT_EQ(stationUsed(3), 42);
 }
 
 TEST_F(DriverTest, FlashLocalRegisterAndCallbackRegistrationChangeNoResult)
 {
     useSettings();
-    driver.flashLocalRegister(INT_MIN, -1, INT_MAX);
-    driver.registCallBackFuncIntf(nullptr, 5);
+    driver.FlashLocalRegister(INT_MIN, -1, INT_MAX);
+    driver.RegistCallBackFuncIntf(nullptr, 5);
     VarInfo var = sampleVar(3, 10);
-    EXPECT_EQ(driver.addListReadVar(&var), 1);
-    EXPECT_EQ(driver.addListOnceReadVar(&var, 0), 1);
+    EXPECT_EQ(driver.AddListReadVar(&var), 1);
+    EXPECT_EQ(driver.AddListOnceReadVar(&var, 0), 1);
     QString text = QStringLiteral("31");
-    EXPECT_EQ(driver.plcAddressChangeIntef(0, text), 31);
-    EXPECT_EQ(driver.queryFinishFlag(), 1);
+    EXPECT_EQ(driver.PLCAddressChangeIntef(0, text), 31);
+    EXPECT_EQ(driver.QueryFinishFlag(), 1);
 }

@@ -50,7 +50,7 @@ TEST_P(SettingsHandOverInFlight, VariableOfThreeFramesFinishesByItsOwnCounts)
     ASSERT_EQ(exchange().request.var.hostId, 3);
 
     HostSettings other = otherRecord();
-    driver.setComInfo(&other.info);
+    driver.SetComInfo(&other.info);
     expectCounts(other.info, 0, 3, 1);
 
     const Exchange second = exchange();
@@ -78,7 +78,7 @@ TEST_F(SettingsHandOver, RetriesGoOnFromTheFailuresCountedBefore)
     addWrite(writeVar(3));
     EXPECT_EQ(noReply().code(), 0);
     HostSettings other = otherRecord();
-    driver.setComInfo(&other.info);
+    driver.SetComInfo(&other.info);
     expectCounts(other.info, 1, settings.info.expectedReplies, settings.info.receivedReplies);
     EXPECT_EQ(noReply().code(), 0) << "the second failure is retried";
     EXPECT_EQ(noReply().code(), 44) << "the third gives the write up";
@@ -88,7 +88,7 @@ TEST_F(SettingsHandOver, RetriesGoOnFromTheFailuresCountedBefore)
 TEST_F(SettingsHandOver, WithNothingQueuedOrTheSameRecordOnlyFieldsElevenAndFourteenChange)
 {
     HostSettings other = otherRecord();
-    driver.setComInfo(&other.info);
+    driver.SetComInfo(&other.info);
     EXPECT_EQ(other.info.failureCount, 9);
     EXPECT_EQ(other.info.expectedReplies, 1);
     EXPECT_EQ(other.info.receivedReplies, 7);
@@ -116,8 +116,8 @@ TEST_F(SettingsHandOver, FromAnotherThreadEveryVariableKeepsItsCounts)
     std::atomic<int> handOvers{0};
     std::thread host([&] {
         while (!done) {
-            driver.setComInfo(&other.info);
-            driver.setComInfo(&settings.info);
+            driver.SetComInfo(&other.info);
+            driver.SetComInfo(&settings.info);
             ++handOvers;
         }
     });

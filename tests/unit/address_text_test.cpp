@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "driver/address_text.h"
+#include "core/address_text.h"
 
 namespace {
 struct TextCase {

@@ -90,7 +90,7 @@ TEST_P(DelimitedReadFrames, QueueTheFramesOfTheTypeGroup)
     EXPECT_EQ(EncodeDelimitedRead(*driver, var), static_cast<int>(c.frames.size()));
     EXPECT_EQ(queuedFrames(), c.frames);
     EXPECT_EQ(queuedAddresses(), c.addresses);
-    expectReplyShape(c.reply.expectedReplyLength, c.reply.valueOffset, c.reply.replyKind);
+    expectReplyShape(c.reply.expectedReplyLength, c.reply.valueOffset, c.reply.valueBytes);
     EXPECT_EQ(settings.expectedReplies, c.expectedReplies);
     EXPECT_EQ(settings.receivedReplies, c.expectedReplies == kUntouched ? 66 : 0);
 }

@@ -7,7 +7,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "driver/export_guard.h"
+#include "core/export_guard.h"
 
 TEST(ExportGuard, AnswersWithTheNeutralResultWhenTheBodyThrows)
 {

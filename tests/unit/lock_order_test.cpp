@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "driver/scoped_lock.h"
+#include "core/scoped_lock.h"
 #include "driver_fixture.h"
 #include "image/register_access.h"
 #include "lists/request_queue.h"

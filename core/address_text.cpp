@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "driver/address_text.h"
+#include "core/address_text.h"
 
 std::optional<std::int32_t> decimalFromText(const QString &text)
 {

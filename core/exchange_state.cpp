@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "driver/exchange_state.h"
+#include "core/exchange_state.h"
 
 #include <QMutex>
 
 #include <map>
 #include <memory>
 
-#include "driver/driver_instance.h"
-#include "driver/scoped_lock.h"
+#include "core/driver_instance.h"
+#include "core/scoped_lock.h"
 
 namespace {
 // One entry per driver object that has exchanged: in practice the library's one instance.
@@ -41,7 +41,8 @@ void ExchangeState::reset()
     readListGeneration = 0;
     scheduled = VarInfo();
     scheduledGeneration = 0;
-    clearQueue(parkedRequests);
+    qDeleteAll(parkedRequests);
+    parkedRequests.clear();
     reports.clear();
     deliveringReports = false;
 }

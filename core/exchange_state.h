@@ -7,11 +7,13 @@
 // storage, and guarded by that object's listMutex (the reports only by being the exchange
 // thread's own).
 
+#include <QList>
+#include <QtAlgorithms>
+
 #include <cstdint>
 #include <vector>
 
 #include "jetter/jetter_object.h"
-#include "lists/request_queue.h"
 
 // One call of the host's callback, as it was decided when its once-read ended.
 struct OnceReadReport {
@@ -23,7 +25,7 @@ struct OnceReadReport {
 
 struct ExchangeState {
     ExchangeState() = default;
-    ~ExchangeState() { clearQueue(parkedRequests); }
+    ~ExchangeState() { qDeleteAll(parkedRequests); }
     ExchangeState(const ExchangeState &) = delete;
     ExchangeState &operator=(const ExchangeState &) = delete;
 
@@ -38,8 +40,9 @@ struct ExchangeState {
     VarInfo scheduled;
     std::uint64_t scheduledGeneration = 0;
     // The requests served, kept (owned) so that the next ones reuse the records and their
-    // frame bytes instead of allocating them again (see retireHead and appendParked).
-    RequestQueue parkedRequests;
+    // frame bytes instead of allocating them again (see retireHead and appendParked in the
+    // request queue, whose type this is).
+    QList<RequestFrame *> parkedRequests;
 
     // Once-read reports made while the lists were locked, for the host's callback once every
     // lock is released (see once_read_reports.h). Only the exchange thread touches them.

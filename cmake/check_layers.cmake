@@ -1,0 +1,47 @@
+# SPDX-License-Identifier: MIT
+# cmake -DSOURCE_DIR=... -DLAYERS="core;lists;..." -P check_layers.cmake
+# Fails when a file of the library includes upward: a folder of LAYERS (lowest first) may
+# include only itself, the folders before it and include/jetter/; include/jetter/ only
+# itself. A path with ".." is refused everywhere, since it escapes the include path.
+set(order jetter ${LAYERS})
+set(faults)
+foreach(owner ${order})
+    if(owner STREQUAL "jetter")
+        set(folder include/jetter)
+    else()
+        set(folder ${owner})
+    endif()
+    list(FIND order ${owner} owner_rank)
+    file(GLOB files RELATIVE ${SOURCE_DIR}
+         ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+    foreach(file ${files})
+        file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+        foreach(line ${includes})
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*" "\\1" path
+                   "${line}")
+            string(FIND "${line}" "\"" quote)
+            if(path MATCHES "(^|/)\\.\\.(/|$)")
+                list(APPEND faults "${file}: #include \"${path}\" climbs out of its folder")
+                continue()
+            endif()
+            string(REGEX MATCH "^[^/]+" top "${path}")
+            list(FIND order "${top}" rank)
+            if(NOT path MATCHES "/")
+                # A quoted include without a folder is a file beside this one.
+                continue()
+            elseif(rank EQUAL -1)
+                if(NOT quote EQUAL -1)
+                    list(APPEND faults "${file}: #include \"${path}\" is outside the library")
+                endif()
+            elseif(rank GREATER owner_rank)
+                set(fault "${file}: #include \"${path}\": ${owner} may not include ${top}")
+                list(APPEND faults "${fault}, a layer above it")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+if(faults)
+    list(JOIN order " < " order_text)
+    list(JOIN faults "\n" text)
+    message(FATAL_ERROR "Includes against the layer order (${order_text}, lowest first):\n${text}")
+endif()
