@@ -56,18 +56,19 @@ TEST(Mbpoll, ReadsAndWritesHoldingRegistersAndCoils)
     result = mbpoll(port, {"-t", "0", "-r", "1", "--", "1", "1"});
     EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
 
-    // Read back through the gateway once a cycle has read them.
-    std::vector<long> values;
+    // Read back through the gateway once a cycle has read them all.
+    std::vector<long> setpoints, speed, lamps;
     const auto until = std::chrono::steady_clock::now() + seconds(10);
     do {
-        values = polled(mbpoll(port, {"-t", "4", "-r", "100", "-c", "3"}).out);
-    } while (values != std::vector<long>{1200, 65535, 3} &&
+        setpoints = polled(mbpoll(port, {"-t", "4", "-r", "100", "-c", "3"}).out);
+        speed = polled(mbpoll(port, {"-t", "4", "-r", "200", "-c", "2"}).out);
+        lamps = polled(mbpoll(port, {"-t", "0", "-r", "0", "-c", "3"}).out);
+    } while ((setpoints != std::vector<long>{1200, 65535, 3} || speed != std::vector<long>{1, 34464} ||
+              lamps != std::vector<long>{0, 1, 1}) &&
              std::chrono::steady_clock::now() < until);
-    EXPECT_EQ(values, (std::vector<long>{1200, 65535, 3}));
-    EXPECT_EQ(polled(mbpoll(port, {"-t", "4", "-r", "200", "-c", "2"}).out),
-              (std::vector<long>{1, 34464}));
-    EXPECT_EQ(polled(mbpoll(port, {"-t", "0", "-r", "0", "-c", "3"}).out),
-              (std::vector<long>{0, 1, 1}));
+    EXPECT_EQ(setpoints, (std::vector<long>{1200, 65535, 3}));
+    EXPECT_EQ(speed, (std::vector<long>{1, 34464}));
+    EXPECT_EQ(lamps, (std::vector<long>{0, 1, 1}));
 
     // An address no tag maps: mbpoll reports the exception and fails.
     result = mbpoll(port, {"-t", "4", "-r", "103"});

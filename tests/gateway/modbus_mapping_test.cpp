@@ -55,6 +55,11 @@ protected:
         ASSERT_NE(gateway_.modbusPort, 0);
         client_ = std::make_unique<ModbusClient>(gateway_.modbusPort);
         ASSERT_TRUE(client_->connected());
+        // Until the first cycle has read every tag: the last one in the list is switch.
+        const auto until = std::chrono::steady_clock::now() + seconds(10);
+        while (client_->readDiscrete(0, 1).exception != 0 &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_TRUE(client_->waitForGood(true, 0, 4, seconds(10)));
     }
 
@@ -125,7 +130,8 @@ TEST_F(ModbusMapping, WritesReachTheController)
     EXPECT_EQ(client_->writeRegisters(2, {0x0000, 0x002B}), 0);
 
     const auto until = std::chrono::steady_clock::now() + seconds(10);
-    while (client_->readHolding(2, 2).values != Registers{0x0000, 0x002B} &&
+    while ((client_->readHolding(2, 2).values != Registers{0x0000, 0x002B} ||
+            client_->readCoils(0, 3).values != Registers{0, 1, 0}) &&
            std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(client_->readHolding(0, 4).values, (Registers{0xCAFE, 0xBABE, 0x0000, 0x002B}));
