@@ -2,6 +2,7 @@
 #include "sim/command_line.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <optional>
 
@@ -16,6 +17,8 @@ struct Parse {
     bool ptyGiven = false;
     bool deadStationGiven = false;
     bool stationGiven = false;
+    bool baudGiven = false;
+    bool lineGiven = false; // --data-bits, --parity, --stop-bits or --turnaround
 };
 
 // The value when it lies in [min, max], into `value` of the field's own type.
@@ -66,6 +69,28 @@ bool readListenAddress(const std::string &text, SimCommandLine &out)
         return false;
     if (!host.empty())
         out.listenHost = host;
+    return true;
+}
+
+// A decimal number of milliseconds, such as 0.5, to nanoseconds.
+bool readMilliseconds(const std::string &text, std::chrono::nanoseconds &value)
+{
+    const std::optional<double> ms = parseDecimalIn(text, 0, static_cast<double>(kMaxDelayMs));
+    if (ms)
+        value = std::chrono::nanoseconds(static_cast<std::int64_t>(*ms * 1e6 + 0.5));
+    return ms.has_value();
+}
+
+bool readParity(const std::string &text, SimParity &parity)
+{
+    if (text == "none")
+        parity = SimParity::None;
+    else if (text == "even")
+        parity = SimParity::Even;
+    else if (text == "odd")
+        parity = SimParity::Odd;
+    else
+        return false;
     return true;
 }
 
@@ -137,6 +162,31 @@ const Option kOptions[] = {
          p.stationGiven = true;
          return readStation(v, p.out.station);
      }},
+    {"--baud", nullptr, "N", "a baud rate from 50 to 4000000",
+     [](const std::string &v, Parse &p) {
+         p.baudGiven = true;
+         return readInteger(v, 50, 4000000, p.out.line.baud);
+     }},
+    {"--data-bits", nullptr, "N", "7 or 8",
+     [](const std::string &v, Parse &p) {
+         p.lineGiven = true;
+         return readInteger(v, 7, 8, p.out.line.dataBits);
+     }},
+    {"--parity", nullptr, "PARITY", "none, even or odd",
+     [](const std::string &v, Parse &p) {
+         p.lineGiven = true;
+         return readParity(v, p.out.line.parity);
+     }},
+    {"--stop-bits", nullptr, "N", "1 or 2",
+     [](const std::string &v, Parse &p) {
+         p.lineGiven = true;
+         return readInteger(v, 1, 2, p.out.line.stopBits);
+     }},
+    {"--turnaround", nullptr, "MS", "milliseconds from 0 to 600000",
+     [](const std::string &v, Parse &p) {
+         p.lineGiven = true;
+         return readMilliseconds(v, p.out.line.turnaround);
+     }},
     {"--help", "-h", nullptr, nullptr,
      [](const std::string &, Parse &p) {
          p.out.help = true;
@@ -167,6 +217,9 @@ bool checkCombination(const Parse &parse, std::string &error)
     else if (parse.deadStationGiven && delimited)
         error = "--dead-station: delimited frames name no station; it needs "
                 "--framing length-prefixed";
+    else if (parse.lineGiven && !parse.baudGiven)
+        error = "--data-bits, --parity, --stop-bits and --turnaround describe the line of "
+                "--baud; give --baud too";
     else if (parse.stationGiven && !delimited)
         error = "--station: length-prefixed frames name their own station; it needs "
                 "--framing delimited";
@@ -228,6 +281,17 @@ std::string usageText()
            "      --station N         the station a delimited port serves (informational)\n"
            "      --live              type 6-8 address 0 counts the requests received and\n"
            "                          type 2 address 0 toggles every half second\n"
+           "\n"
+           "Line (without --baud replies go out as soon as they are built):\n"
+           "      --baud N            answer as a serial line of N baud would let it: a reply\n"
+           "                          starts once the request would have arrived in full and\n"
+           "                          the turnaround has passed, and its bytes leave no faster\n"
+           "                          than N baud; on the pseudo-terminal and on TCP alike\n"
+           "      --data-bits N       7 or 8 (default 8)\n"
+           "      --parity PARITY     none (default), even or odd\n"
+           "      --stop-bits N       1 (default) or 2\n"
+           "      --turnaround MS     the controller's time from a request to its reply\n"
+           "                          (default 1), e.g. 0.5\n"
            "\n"
            "Faults (all random choices come from --seed):\n"
            "      --drop P            withhold P percent of the replies\n"

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/line_timing.h"
 #include "sim/simulated_controller.h"
 
 enum class SimLink { Tcp, Pty };
 
 struct SimCommandLine {
     SimOptions options;
+    SimLineSettings line; // no baud rate: replies go out as soon as they are built
     SimLink link = SimLink::Tcp;
     std::string listenHost = "127.0.0.1"; // loopback unless another address is given
     std::uint16_t listenPort = 0;         // 0: the system picks a free port

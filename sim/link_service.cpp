@@ -3,53 +3,17 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <optional>
 #include <poll.h>
 #include <unistd.h>
 
-namespace {
-bool writeAll(int fd, const std::vector<std::uint8_t> &bytes)
-{
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + sent, bytes.size() - sent);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
+#include "sim/paced_replies.h"
 
-// Nothing when every reply went out, else why the link ends.
-std::optional<LinkEnd> sendReplies(int fd, const std::vector<SimReply> &replies,
-                                   const SimStopSignal &stop)
+LinkEnd serveLink(int fd, SimController &controller, const SimLineSettings &lineSettings,
+                  const SimStopSignal &stop, int listener)
 {
-    for (const SimReply &reply : replies) {
-        if (!waitUnlessStopped(reply.delayMs, stop))
-            return LinkEnd::Stopped;
-        if (!writeAll(fd, reply.bytes))
-            return LinkEnd::PeerLeft;
-    }
-    return std::nullopt;
-}
-} // namespace
-
-bool waitUnlessStopped(int ms, const SimStopSignal &stop)
-{
-    if (ms <= 0)
-        return !stop.requested();
-    pollfd waiting = {stop.fd(), POLLIN, 0};
-    int ready;
-    do
-        ready = poll(&waiting, 1, ms);
-    while (ready < 0 && errno == EINTR && !stop.requested());
-    return ready == 0;
-}
-
-LinkEnd serveLink(int fd, SimController &controller, const SimStopSignal &stop, int listener)
-{
+    SimLine line(lineSettings); // a new link starts with a quiet line
+    if (line.emulated())
+        keepWaitsPrecise();
     std::uint8_t buffer[4096];
     for (;;) {
         pollfd waiting[3] = {{fd, POLLIN, 0}, {stop.fd(), POLLIN, 0}, {listener, POLLIN, 0}};
@@ -69,6 +33,7 @@ LinkEnd serveLink(int fd, SimController &controller, const SimStopSignal &stop, 
             continue;
         }
         const ssize_t n = read(fd, buffer, sizeof buffer);
+        const SimLine::Clock::time_point readAt = SimLine::Clock::now();
         if (stop.requested())
             return LinkEnd::Stopped;
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
@@ -78,7 +43,8 @@ LinkEnd serveLink(int fd, SimController &controller, const SimStopSignal &stop, 
         if (n < 0)
             return errno == ECONNRESET ? LinkEnd::PeerLeft : LinkEnd::Failed;
         const auto replies = controller.receive(buffer, static_cast<std::size_t>(n));
-        if (const auto end = sendReplies(fd, replies, stop))
+        const auto requestEnd = line.received(readAt, static_cast<std::size_t>(n));
+        if (const auto end = sendPacedReplies(fd, replies, line, requestEnd, stop))
             return *end;
     }
 }

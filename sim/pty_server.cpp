@@ -55,7 +55,7 @@ int openDeviceRaw(const std::string &device, std::string &error)
 }
 } // namespace
 
-int runPtyServer(SimController &controller, const SimStopSignal &stop)
+int runPtyServer(SimController &controller, const SimLineSettings &line, const SimStopSignal &stop)
 {
     std::string device;
     std::string error;
@@ -71,7 +71,7 @@ int runPtyServer(SimController &controller, const SimStopSignal &stop)
 
     LinkEnd end = LinkEnd::PeerLeft;
     while (end == LinkEnd::PeerLeft)
-        end = serveLink(primarySide, controller, stop);
+        end = serveLink(primarySide, controller, line, stop);
     if (end == LinkEnd::Failed)
         std::cerr << "jetter-sim: reading " << device << " failed: " << std::strerror(errno)
                   << "\n";

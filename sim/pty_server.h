@@ -7,11 +7,12 @@
 // whoever opens that device. jetter-sim keeps the device open itself, so a host may close and
 // reopen it without ending the link.
 
+#include "sim/line_timing.h"
 #include "sim/simulated_controller.h"
 #include "sim/stop_signal.h"
 
-// Returns the exit status (sim/exit_status.h): stopped, the link failed, or it could not
-// be set up.
-int runPtyServer(SimController &controller, const SimStopSignal &stop);
+// The replies keep the timing of `line`. Returns the exit status (sim/exit_status.h): stopped, the
+// link failed, or it could not be set up.
+int runPtyServer(SimController &controller, const SimLineSettings &line, const SimStopSignal &stop);
 
 #endif

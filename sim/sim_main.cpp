@@ -61,7 +61,7 @@ int main(int argc, char **argv)
     describe(std::cerr, commandLine);
     SimController controller(commandLine.options);
     const int status = commandLine.link == SimLink::Pty
-                           ? runPtyServer(controller, stop)
+                           ? runPtyServer(controller, commandLine.line, stop)
                            : runTcpServer(commandLine, controller, stop);
     printCounters(std::cerr, controller.counters());
     return status;

@@ -106,7 +106,7 @@ int runTcpServer(const SimCommandLine &commandLine, SimController &controller,
         // Replies are small and awaited: send each at once.
         const int on = 1;
         setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        const LinkEnd end = serveLink(client, controller, stop, listener);
+        const LinkEnd end = serveLink(client, controller, commandLine.line, stop, listener);
         if (end == LinkEnd::Replaced)
             std::cerr << "jetter-sim: a new client replaces " << addressOf(client, getpeername)
                       << ", whose connection is closed" << std::endl;

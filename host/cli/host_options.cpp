@@ -248,7 +248,9 @@ const OptionEntry kOptions[] = {
          p.out.serial.device = v;
          return !v.isEmpty();
      }},
-    {"--baud", nullptr, "N", Group::Link, "serial: 1200 to 230400 (default 9600)",
+    {"--baud", nullptr, "N", Group::Link, "serial: 1200 to 230400 (default 9600); with --tcp the "
+        "line behind the gateway, which sets the timeout's default; with the built-in controller "
+        "a line whose timing it keeps",
      "one of 1200 2400 4800 9600 19200 38400 57600 115200 230400", readBaud},
     {"--data-bits", nullptr, "N", Group::Link, "serial: 7 or 8 (default 8)", "7 or 8",
      [](Parse &p, const QString &v) {
@@ -266,6 +268,10 @@ const OptionEntry kOptions[] = {
              p.out.serial.stopBits = static_cast<int>(*bits);
          return bits.has_value();
      }},
+    {"--turnaround", nullptr, "MS", Group::Link, "with --baud and the built-in controller: the time "
+        "from a request's last byte to the reply's first (default 1), e.g. 0.5",
+        "milliseconds from 0 to 600000",
+     millisecondsInto([](HostOptions &o) -> double & { return o.turnaroundMs; }, 0)},
     {"--reconnect-max", nullptr, "MS", Group::Link, "a lost link is opened again after a pause of 100 "
         "ms, doubled with each attempt up to MS (default 5000), and back at 100 after a good reply",
         "milliseconds from 0 to 600000",
@@ -421,12 +427,20 @@ QString crossCheck(const Parse &parse)
         return QStringLiteral("--tcp and --serial: give one link");
     const bool serialSettings = given(parse, "--baud") || given(parse, "--data-bits") ||
                                 given(parse, "--parity") || given(parse, "--stop-bits");
-    if (serialSettings && o.link != LinkKind::Serial)
-        return QStringLiteral("--baud, --data-bits, --parity and --stop-bits apply to --serial");
+    if (serialSettings && o.link != LinkKind::Serial && !given(parse, "--baud"))
+        return QStringLiteral("--data-bits, --parity and --stop-bits describe a serial line: "
+                              "give --serial, or --baud for the line behind --tcp or for the "
+                              "built-in controller");
     if (anyGiven(parse, Group::Simulator) && o.link != LinkKind::InProcess)
         return QStringLiteral("--live, --drop, --short, --garbage, --delay, --dead-station and "
                               "--seed apply to the built-in simulated controller; give them to "
                               "jetter-sim on the other end of the link");
+    if (given(parse, "--turnaround") && o.link != LinkKind::InProcess)
+        return QStringLiteral("--turnaround applies to the built-in simulated controller; give "
+                              "it to jetter-sim on the other end of the link");
+    if (given(parse, "--turnaround") && !given(parse, "--baud"))
+        return QStringLiteral("--turnaround: the built-in controller keeps a line's timing only "
+                              "with --baud");
     if (given(parse, "--dead-station") && o.driver.framing == WireFraming::Delimited)
         return QStringLiteral("--dead-station: delimited frames name no station; it needs "
                               "--framing length-prefixed");
@@ -444,6 +458,8 @@ ParsedOptions parseHostOptions(int argc, const char *const *argv, const ProgramT
     parsed.options.simulator.framing = parsed.options.driver.framing == WireFraming::Delimited
                                            ? SimFraming::Delimited
                                            : SimFraming::LengthPrefixed;
+    parsed.options.serialLine =
+        parsed.options.link == LinkKind::Serial || parse.given.contains(QStringLiteral("--baud"));
     if (!parsed.options.help && !parsed.options.version)
         parsed.error = crossCheck(parse);
     return parsed;

@@ -42,6 +42,10 @@ struct HostOptions {
     QString tcpHost;
     std::uint16_t tcpPort = 0;
     SerialSettings serial;
+    // The link is timed as a serial line at `serial`'s settings: --serial, or --baud with --tcp
+    // (a gateway to a line) or with the built-in controller, which then keeps the line's timing.
+    bool serialLine = false;
+    double turnaroundMs = 1; // the built-in controller's time from a request to its reply
     DriverSettings driver;
     SimOptions simulator; // the in-process controller; its framing follows driver.framing
     bool help = false;

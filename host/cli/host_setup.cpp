@@ -125,7 +125,23 @@ std::unique_ptr<Link> makeLink(const HostOptions &options)
     case LinkKind::InProcess:
         break;
     }
-    return std::make_unique<SimulatedLink>(options.simulator);
+    return std::make_unique<SimulatedLink>(options.simulator, simulatedLine(options));
+}
+
+SimLineSettings simulatedLine(const HostOptions &options)
+{
+    SimLineSettings line;
+    if (!options.serialLine)
+        return line; // no baud rate: no line
+    line.baud = options.serial.baud;
+    line.dataBits = options.serial.dataBits;
+    line.parity = options.serial.parity == Parity::None   ? SimParity::None
+                  : options.serial.parity == Parity::Even ? SimParity::Even
+                                                          : SimParity::Odd;
+    line.stopBits = options.serial.stopBits;
+    line.turnaround = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::duration<double, std::milli>(options.turnaroundMs));
+    return line;
 }
 
 std::optional<int> prepareRun(int argc, const char *const *argv, const ProgramText &program,

@@ -18,6 +18,7 @@
 #include "exchange/host_session.h"
 #include "links/link.h"
 #include "report/frame_trace.h"
+#include "sim/line_timing.h"
 
 // The exit statuses the host programs share.
 constexpr int kExitNothingGivenUp = 0;
@@ -37,6 +38,9 @@ using LinkMaker = std::function<std::unique_ptr<Link>(const HostOptions &)>;
 
 // The link of --tcp or --serial, or the built-in simulated controller.
 std::unique_ptr<Link> makeLink(const HostOptions &options);
+
+// The line whose timing the built-in controller keeps: none (baud 0) without --baud.
+SimLineSettings simulatedLine(const HostOptions &options);
 
 // Everything before the first exchange. Returns the exit status when the program is to end
 // now: after --help or --version, or with a message on standard error after a usage or

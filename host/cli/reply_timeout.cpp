@@ -10,7 +10,7 @@ constexpr double kControllerMs = 100;
 
 double defaultTimeoutMs(const HostOptions &options, const FrameLengths &longest)
 {
-    if (options.link != LinkKind::Serial)
+    if (!options.serialLine)
         return kDefaultTimeoutMs;
     // 9600 baud, 11 bits a character: 872 characters a second, 1.146 ms each. A
     // length-prefixed read of 100 words, a 22-byte request and a 404-byte reply, spends

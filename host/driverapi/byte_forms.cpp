@@ -59,10 +59,10 @@ WritePlan planWrite(WireFraming framing, const VariableTarget &target,
     return plan;
 }
 
-std::vector<std::int32_t> decodeImageValues(std::int32_t dataType, const QByteArray &bytes,
-                                            std::int32_t count)
+void decodeImageValuesInto(std::int32_t dataType, const QByteArray &bytes, std::int32_t count,
+                           std::vector<std::int32_t> &values)
 {
-    std::vector<std::int32_t> values;
+    values.clear();
     const int width = isBitType(dataType) ? 1 : kWordBytes;
     for (int i = 0; i < count && (i + 1) * width <= bytes.size(); ++i) {
         std::uint32_t bits = 0;
@@ -70,5 +70,4 @@ std::vector<std::int32_t> decodeImageValues(std::int32_t dataType, const QByteAr
             bits = bits << 8 | static_cast<std::uint8_t>(bytes.at(i * width + b));
         values.push_back(static_cast<std::int32_t>(bits));
     }
-    return values;
 }

@@ -3,8 +3,11 @@
 
 bool CyclePacer::waitForCycleStart()
 {
+    // Without a period the cycles start back to back and the clock need not be read.
+    if (interval_ <= Clock::duration::zero())
+        return true;
     const Clock::time_point now = Clock::now();
-    const bool paced = ended_ && interval_ > Clock::duration::zero();
+    const bool paced = ended_;
     ended_ = false;
     if (!paced) {
         cycleStart_ = now;

@@ -25,11 +25,16 @@ constexpr int kReplyRoom = 4096;
 // The hostSubId the driver gives the cyclic read entries it builds from the tags.
 constexpr std::int32_t kCyclicSubId = -1;
 
+VariableRole roleOf(const VarInfo &var)
+{
+    return var.hostSubId == kWriteSubId    ? VariableRole::Write
+           : var.hostSubId == kCyclicSubId ? VariableRole::Read
+                                           : VariableRole::OnceRead;
+}
+
 VariableLabel labelOf(const VarInfo &var)
 {
-    const VariableRole role = var.hostSubId == kWriteSubId    ? VariableRole::Write
-                              : var.hostSubId == kCyclicSubId ? VariableRole::Read
-                                                              : VariableRole::OnceRead;
+    const VariableRole role = roleOf(var);
     // A write's count is in 16-bit halves for word types; its label names the start only.
     const std::int32_t count = role == VariableRole::Write ? 1 : var.count;
     return {role, var.name, var.dataType, var.address, count, var.station};
@@ -83,6 +88,7 @@ ExchangeLoop::ExchangeLoop(const DriverApi &api, ComInfo &settings, Link &link,
 {
     loop_.observers.push_back(&pacer_);
     reply_.reserve(kReplyRoom);
+    imageBytes_.reserve(kReplyRoom);
 }
 
 ExchangeSummary ExchangeLoop::run()
@@ -141,7 +147,7 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
         ++summary_.framesSent;
         if (figures != nullptr)
             ++figures->frames;
-        const ReadOutcome outcome = receive(expected, reply, error);
+        const ReadOutcome outcome = receive(expected, reply, sentAt + loop_.timeout, error);
         if (outcome == ReadOutcome::Interrupted)
             return false;
         if (figures != nullptr)
@@ -198,9 +204,9 @@ bool ExchangeLoop::dropStrayInput()
     return true;
 }
 
-ReadOutcome ExchangeLoop::receive(int expectedLength, QByteArray &reply, QString &error)
+ReadOutcome ExchangeLoop::receive(int expectedLength, QByteArray &reply, Clock::time_point deadline,
+                                  QString &error)
 {
-    Clock::time_point deadline = Clock::now() + loop_.timeout;
     while (expectedLength < 0 || reply.size() < expectedLength) {
         const ReadOutcome outcome = link_.readSome(reply, deadline, error);
         if (outcome != ReadOutcome::Data)
@@ -214,7 +220,7 @@ ReadOutcome ExchangeLoop::receive(int expectedLength, QByteArray &reply, QString
 
 VariableFigures *ExchangeLoop::figuresOf(const VarInfo &var)
 {
-    switch (labelOf(var).role) {
+    switch (roleOf(var)) {
     case VariableRole::Write:
         return &summary_.writes;
     case VariableRole::OnceRead:
@@ -253,15 +259,15 @@ void ExchangeLoop::countResult(const VarInfo &result, VariableFigures *figures)
     const bool finished =
         kind == ResultKind::GivenUp ||
         (kind == ResultKind::Good && settings_.receivedReplies >= settings_.expectedReplies);
-    const VariableLabel variable = labelOf(result);
+    const VariableRole role = roleOf(result);
     const bool givenUp = finished && kind == ResultKind::GivenUp;
     if (givenUp)
-        report_.givenUp(variable, code);
-    if (finished && variable.role == VariableRole::Write) {
+        report_.givenUp(labelOf(result), code);
+    if (finished && role == VariableRole::Write) {
         const bool known =
             work_.writeFinished(result.station, result.dataType, result.address).has_value();
         if (kind == ResultKind::Good)
-            report_.writeFinished(variable);
+            report_.writeFinished(labelOf(result));
         else if (known)
             ++summary_.writesNotDone;
     }
@@ -269,7 +275,7 @@ void ExchangeLoop::countResult(const VarInfo &result, VariableFigures *figures)
     const std::vector<OnceRead> purged = handleOnceReadReports(givenUp ? &result : nullptr);
     if (givenUp)
         dropWorkAfterGiveUp(result.station, purged);
-    if (finished && variable.role == VariableRole::Read)
+    if (finished && role == VariableRole::Read)
         tagFinished(result, kind == ResultKind::Good);
     checkCycleEnd();
 }
@@ -296,6 +302,8 @@ void ExchangeLoop::tagFinished(const VarInfo &result, bool good)
 std::vector<OnceRead> ExchangeLoop::handleOnceReadReports(const VarInfo *givenUp)
 {
     std::vector<OnceRead> purged;
+    if (notedOnceReadReports().empty())
+        return purged; // the callback did not run: the common case, a cyclic read
     for (const OnceReadReport &noted : takeOnceReadReports()) {
         if (noted.callbackTag != settings_.callbackTag)
             continue;
@@ -305,8 +313,7 @@ std::vector<OnceRead> ExchangeLoop::handleOnceReadReports(const VarInfo *givenUp
         const bool well = noted.status == kOnceReadFinishedWell;
         // Status 2 in the call that gave another variable up: the purge took it.
         if (!well && givenUp != nullptr &&
-            (labelOf(*givenUp).role != VariableRole::OnceRead ||
-             givenUp->hostSubId != noted.hostSubId)) {
+            (roleOf(*givenUp) != VariableRole::OnceRead || givenUp->hostSubId != noted.hostSubId)) {
             purged.push_back(*read);
             continue;
         }
@@ -378,14 +385,16 @@ std::vector<TagReading> ExchangeLoop::tagReadings() const
     return readings;
 }
 
-std::vector<std::int32_t> ExchangeLoop::readImage(std::int32_t dataType, const QString &addressText,
-                                                  std::int32_t count)
+const std::vector<std::int32_t> &
+ExchangeLoop::readImage(std::int32_t dataType, const QString &addressText, std::int32_t count)
 {
-    QByteArray bytes;
-    if (api_.GetRegisterData(QString(), dataType, addressText, settings_.defaultStation, bytes,
-                             count) == 0)
-        return {};
-    return decodeImageValues(dataType, bytes, count);
+    // Emptied, the buffers keep their room: a read of the image allocates nothing.
+    imageBytes_.resize(0);
+    imageValues_.clear();
+    if (api_.GetRegisterData(QString(), dataType, addressText, settings_.defaultStation,
+                             imageBytes_, count) != 0)
+        decodeImageValuesInto(dataType, imageBytes_, count, imageValues_);
+    return imageValues_;
 }
 
 void ExchangeLoop::linkEvent(const QString &message)

@@ -67,7 +67,9 @@ public:
 private:
     bool exchange(const RequestFrame &request); // false when interrupted
     bool dropStrayInput();                      // false when interrupted
-    ReadOutcome receive(int expectedLength, QByteArray &reply, QString &error);
+    // Reads until the reply is complete or `deadline` (the send's time plus the timeout).
+    ReadOutcome receive(int expectedLength, QByteArray &reply, Clock::time_point deadline,
+                        QString &error);
     void countResult(const VarInfo &result, VariableFigures *figures);
     // Reports the once-reads the callback finished; returns those that the give-up of
     // `givenUp` (null: none) purged, for the report of the purge.
@@ -83,8 +85,9 @@ private:
     bool reopenLink(); // false when interrupted
     void linkLost(const QString &error);
     void linkEvent(const QString &message); // to the report and the trace
-    std::vector<std::int32_t> readImage(std::int32_t dataType, const QString &addressText,
-                                        std::int32_t count);
+    // The values the image holds, valid until the next call.
+    const std::vector<std::int32_t> &readImage(std::int32_t dataType, const QString &addressText,
+                                               std::int32_t count);
 
     const DriverApi &api_;
     ComInfo &settings_;
@@ -101,7 +104,9 @@ private:
     std::vector<VariableFigures> tagFigures_; // in the order of the tags
     bool startUpDone_ = false;                // the first writes and once-reads are done
     QByteArray reply_;
-    Clock::time_point listenUntil_; // after a late reply: the end of the listening for it
+    QByteArray imageBytes_;                 // readImage's, kept from call to call
+    std::vector<std::int32_t> imageValues_; // likewise
+    Clock::time_point listenUntil_;         // after a late reply: the end of the listening for it
     bool stopping_ = false;
 };
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "exchange/interruptible_wait.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -27,14 +29,17 @@ extern "C" void onInterrupt(int)
     errno = savedErrno;
 }
 
-// Milliseconds to the deadline for poll(), rounded up so a wait never ends early.
-int pollTimeout(Clock::time_point deadline)
+// The time to the deadline for ppoll(), to the nanosecond: a wait for a byte due in 87 us (one
+// character at 115200 baud) must not last a whole millisecond. A wait that ends early is
+// waited again by the caller's loop.
+timespec pollTimeout(Clock::time_point deadline)
 {
     const auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero())
-        return 0;
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-    return ms > 60000 ? 60000 : static_cast<int>(ms);
+        return {0, 0};
+    const auto ns = std::min<std::int64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(left).count(), 60000000000);
+    return {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
 }
 
 WaitOutcome waitFor(int fd, short events, Clock::time_point deadline)
@@ -42,7 +47,8 @@ WaitOutcome waitFor(int fd, short events, Clock::time_point deadline)
     for (;;) {
         pollfd fds[2] = {{interruptPipe[0], POLLIN, 0}, {fd, events, 0}};
         const nfds_t count = fd >= 0 ? 2 : 1;
-        const int ready = poll(fds, count, pollTimeout(deadline));
+        const timespec timeout = pollTimeout(deadline);
+        const int ready = ppoll(fds, count, &timeout, nullptr);
         if (ready < 0 && errno != EINTR)
             return fd >= 0 ? WaitOutcome::Ready : WaitOutcome::TimedOut; // let read() tell
 

@@ -26,13 +26,44 @@ const std::array<std::int64_t, RoundTripHistogram::kBuckets> &bucketStarts()
     }();
     return starts;
 }
+
+// The bucket of a time by a search of all the buckets' starts.
+int searchedBucket(std::int64_t ns)
+{
+    const auto &starts = bucketStarts();
+    const auto above = std::upper_bound(starts.begin(), starts.end(), ns);
+    return std::max(0, static_cast<int>(above - starts.begin()) - 1);
+}
+
+// For each power of two, the bucket that holds it: a time from 2^k to 2^(k+1) ns lies in the
+// dozen buckets from the one of 2^k to the one of 2^(k+1) (a doubling spans 40 x log10 2 =
+// 12.04 buckets), so a time is found by a search of a dozen starts instead of all of them.
+const std::array<int, 64> &octaveBuckets()
+{
+    static const std::array<int, 64> first = [] {
+        std::array<int, 64> buckets{};
+        for (int k = 0; k < 63; ++k)
+            buckets[static_cast<std::size_t>(k)] = searchedBucket(std::int64_t{1} << k);
+        buckets[63] = RoundTripHistogram::kBuckets - 1;
+        return buckets;
+    }();
+    return first;
+}
 } // namespace
 
 int RoundTripHistogram::bucketOf(std::chrono::nanoseconds roundTrip)
 {
+    const std::int64_t ns = roundTrip.count();
+    if (ns <= 0)
+        return 0;
     const auto &starts = bucketStarts();
-    const auto above = std::upper_bound(starts.begin(), starts.end(), roundTrip.count());
-    return std::max(0, static_cast<int>(above - starts.begin()) - 1);
+    const auto octave =
+        static_cast<std::size_t>(63 - __builtin_clzll(static_cast<unsigned long long>(ns)));
+    const auto &first = octaveBuckets();
+    const auto from = starts.begin() + first[octave];
+    const auto to =
+        octave + 1 < first.size() ? starts.begin() + first[octave + 1] + 1 : starts.end();
+    return static_cast<int>(std::upper_bound(from, to, ns) - starts.begin()) - 1;
 }
 
 std::chrono::nanoseconds RoundTripHistogram::bucketStart(int bucket)

@@ -4,13 +4,35 @@
 TagPasses::TagPasses(const std::vector<HostTag> &tags) : states_(tags.size())
 {
     // Tag names are unique (the tag definitions refuse a second one).
-    for (std::size_t i = 0; i < tags.size(); ++i)
+    for (std::size_t i = 0; i < tags.size(); ++i) {
         index_.insert(tags[i].name, static_cast<int>(i));
+        names_.push_back(tags[i].name);
+    }
+}
+
+// The driver's entries carry copies of the tags' names, which share their text: the same
+// characters at the same place need no comparison.
+bool TagPasses::isTag(int tag, const QString &name) const
+{
+    const QString &own = names_[static_cast<std::size_t>(tag)];
+    return own.size() == name.size() && (own.constData() == name.constData() || own == name);
 }
 
 int TagPasses::indexOf(const QString &name) const
 {
-    return index_.value(name, -1);
+    if (names_.empty())
+        return -1;
+    const int next = lastFound_ + 1 == static_cast<int>(names_.size()) ? 0 : lastFound_ + 1;
+    for (const int tag : {lastFound_, next}) {
+        if (isTag(tag, name)) {
+            lastFound_ = tag;
+            return tag;
+        }
+    }
+    const int found = index_.value(name, -1);
+    if (found >= 0)
+        lastFound_ = found;
+    return found;
 }
 
 void TagPasses::finished(State &state)
@@ -21,10 +43,10 @@ void TagPasses::finished(State &state)
     }
 }
 
-void TagPasses::readWell(int tag, std::vector<std::int32_t> values, WallClock::time_point at)
+void TagPasses::readWell(int tag, const std::vector<std::int32_t> &values, WallClock::time_point at)
 {
     State &state = states_[static_cast<std::size_t>(tag)];
-    state.lastGood = std::move(values);
+    state.lastGood.assign(values.begin(), values.end()); // its room stays from pass to pass
     state.lastGoodAt = at;
     state.lastGoodPass = pass_;
     finished(state);

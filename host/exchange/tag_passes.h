@@ -22,11 +22,13 @@ class TagPasses {
 public:
     explicit TagPasses(const std::vector<HostTag> &tags);
 
-    // The tag's position in the list, -1 for a name that is no tag.
+    // The tag's position in the list, -1 for a name that is no tag. The driver hands the
+    // cyclic entries out in the list's order, so the tag last found and the one after it are
+    // tried first.
     int indexOf(const QString &name) const;
 
     // A read of the tag finished: well, with the values the image holds now, or given up.
-    void readWell(int tag, std::vector<std::int32_t> values, WallClock::time_point at);
+    void readWell(int tag, const std::vector<std::int32_t> &values, WallClock::time_point at);
     void givenUp(int tag);
 
     void beginPass();
@@ -47,8 +49,11 @@ private:
     };
 
     void finished(State &state);
+    bool isTag(int tag, const QString &name) const;
 
     QHash<QString, int> index_;
+    std::vector<QString> names_;
+    mutable int lastFound_ = 0;
     std::vector<State> states_;
     int pass_ = 0; // 0: the start-up
     bool open_ = false;

@@ -3,20 +3,46 @@
 
 #include <algorithm>
 
-SimulatedLink::SimulatedLink(const SimOptions &options) : controller_(options) {}
+SimulatedLink::SimulatedLink(const SimOptions &options, const SimLineSettings &line)
+    : controller_(options), line_(line)
+{
+}
 
 QString SimulatedLink::description() const
 {
-    return QStringLiteral("the built-in simulated controller");
+    if (!line_.emulated())
+        return QStringLiteral("the built-in simulated controller");
+    const SimLineSettings &line = line_.settings();
+    const char parity = line.parity == SimParity::None   ? 'N'
+                        : line.parity == SimParity::Even ? 'E'
+                                                         : 'O';
+    return QStringLiteral("the built-in simulated controller on a %1 baud %2%3%4 line")
+        .arg(line.baud)
+        .arg(line.dataBits)
+        .arg(QLatin1Char(parity))
+        .arg(line.stopBits);
+}
+
+Clock::time_point SimulatedLink::nextArrival() const
+{
+    const InFlight &front = wire_.front();
+    return line_.byteDue(front.start, static_cast<std::size_t>(front.taken));
 }
 
 std::size_t SimulatedLink::takeArrived(QByteArray &into, Clock::time_point until)
 {
     std::size_t moved = 0;
-    while (!wire_.empty() && wire_.front().arrival <= until) {
-        into.append(wire_.front().bytes);
-        moved += static_cast<std::size_t>(wire_.front().bytes.size());
-        wire_.pop_front();
+    while (!wire_.empty() && nextArrival() <= until) {
+        InFlight &front = wire_.front();
+        int arrived = front.taken + 1;
+        while (arrived < front.bytes.size() &&
+               line_.byteDue(front.start, static_cast<std::size_t>(arrived)) <= until)
+            ++arrived;
+        into.append(front.bytes.constData() + front.taken, arrived - front.taken);
+        moved += static_cast<std::size_t>(arrived - front.taken);
+        front.taken = arrived;
+        if (front.taken == front.bytes.size())
+            wire_.pop_front();
     }
     return moved;
 }
@@ -27,8 +53,8 @@ ReadOutcome SimulatedLink::dropStrayInput(QByteArray &dropped, Clock::time_point
     takeArrived(dropped, Clock::now());
     // The controller answers only the frames it was sent, so all that can still come is on
     // the wire already: the listening waits for the replies due by its end, and no longer.
-    while (!wire_.empty() && wire_.front().arrival <= listenUntil) {
-        if (!sleepUntil(wire_.front().arrival))
+    while (!wire_.empty() && nextArrival() <= listenUntil) {
+        if (!sleepUntil(nextArrival()))
             return ReadOutcome::Interrupted;
         takeArrived(dropped, Clock::now());
     }
@@ -37,17 +63,19 @@ ReadOutcome SimulatedLink::dropStrayInput(QByteArray &dropped, Clock::time_point
 
 bool SimulatedLink::send(const QByteArray &frame, QString &)
 {
-    const Clock::time_point sent = Clock::now();
+    const Clock::time_point requestEnd =
+        line_.received(Clock::now(), static_cast<std::size_t>(frame.size()));
     const std::vector<SimReply> replies =
         controller_.receive(reinterpret_cast<const std::uint8_t *>(frame.constData()),
                             static_cast<std::size_t>(frame.size()));
     for (const SimReply &reply : replies) {
         // Replies leave the controller one after the other, never overtaking each other.
-        Clock::time_point arrival = sent + std::chrono::milliseconds(reply.delayMs);
-        if (!wire_.empty() && wire_.back().arrival > arrival)
-            arrival = wire_.back().arrival;
-        wire_.push_back({arrival, QByteArray(reinterpret_cast<const char *>(reply.bytes.data()),
-                                             static_cast<int>(reply.bytes.size()))});
+        const Clock::time_point start = line_.replyStart(
+            requestEnd, std::chrono::milliseconds(reply.delayMs), reply.bytes.size());
+        if (reply.bytes.empty())
+            continue;
+        wire_.push_back({start, QByteArray(reinterpret_cast<const char *>(reply.bytes.data()),
+                                           static_cast<int>(reply.bytes.size()))});
     }
     return true;
 }
@@ -58,11 +86,10 @@ ReadOutcome SimulatedLink::readSome(QByteArray &reply, Clock::time_point deadlin
         // A reply due after the deadline is late even when this thread wakes up later still.
         if (takeArrived(reply, std::min(Clock::now(), deadline)) > 0)
             return ReadOutcome::Data;
-        const Clock::time_point next =
-            wire_.empty() ? deadline : std::min(deadline, wire_.front().arrival);
+        const Clock::time_point next = wire_.empty() ? deadline : std::min(deadline, nextArrival());
         if (!sleepUntil(next))
             return ReadOutcome::Interrupted;
-        if (Clock::now() >= deadline && (wire_.empty() || wire_.front().arrival > deadline))
+        if (Clock::now() >= deadline && (wire_.empty() || nextArrival() > deadline))
             return ReadOutcome::TimedOut;
     }
 }

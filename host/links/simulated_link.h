@@ -5,15 +5,18 @@
 // The built-in simulated controller, as if on a wire: a frame sent goes into the controller
 // at once, and each reply it gives arrives after its delay. A reply that comes later than the
 // loop waited stays on the "wire" and is dropped before the next send, as on a real link.
+// With a line (a baud rate) the request first takes its time on the line, the reply starts
+// after the turnaround and its bytes arrive one by one at the line's pace (sim/line_timing.h).
 
 #include <deque>
 
 #include "links/link.h"
+#include "sim/line_timing.h"
 #include "sim/simulated_controller.h"
 
 class SimulatedLink : public Link {
 public:
-    explicit SimulatedLink(const SimOptions &options);
+    explicit SimulatedLink(const SimOptions &options, const SimLineSettings &line = {});
 
     QString description() const override;
     bool isOpen() const override { return true; }
@@ -30,14 +33,18 @@ public:
 
 private:
     struct InFlight {
-        Clock::time_point arrival;
+        Clock::time_point start; // byte k has arrived at line_.byteDue(start, k)
         QByteArray bytes;
+        int taken = 0; // the bytes that have arrived and were handed on
     };
 
-    // Moves every reply that arrived by `until` into `into`; the number of bytes moved.
+    // When the next byte on the wire arrives; the wire must not be empty.
+    Clock::time_point nextArrival() const;
+    // Moves every byte that arrived by `until` into `into`; the number of bytes moved.
     std::size_t takeArrived(QByteArray &into, Clock::time_point until);
 
     SimController controller_;
+    SimLine line_;
     std::deque<InFlight> wire_;
 };
 

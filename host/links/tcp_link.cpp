@@ -158,7 +158,10 @@ ReadOutcome TcpLink::dropStrayInput(QByteArray &dropped, Clock::time_point liste
         else
             return lost(got, errno, error);
     }
-    // Then, after a late reply, what comes until the listening ends.
+    // Then, after a late reply, what comes until the listening ends; on the good path there is
+    // no listening (its end is the clock's epoch) and nothing to wait for.
+    if (listenUntil == Clock::time_point())
+        return ReadOutcome::TimedOut;
     ReadOutcome outcome;
     while ((outcome = readSome(dropped, listenUntil, error)) == ReadOutcome::Data) {
     }

@@ -42,7 +42,7 @@ struct TimeoutCase {
     const char *timing;                 // the note's words after "reply timeout "
 };
 
-// A serial line's timeout covers the longest request and reply on the wire plus 100 ms, when
+// A serial line's timeout (--serial, or --baud with --tcp or the built-in controller) covers the longest request and reply on the wire plus 100 ms, when
 // that is longer than 250 ms. At 9600 baud with even parity (8E1, 11 bits a character) a
 // length-prefixed read of 100 words, a 22-byte request and a 404-byte reply, takes 488.125
 // ms; at 1200 baud 8N2 (11 bits) the delimited type 6 write (15 bytes) and read reply (9
@@ -55,6 +55,10 @@ const TimeoutCase kTimeoutCases[] = {
     {"SerialLongRead",       "length-prefixed", {"--tag", "a:6:0:100", "PTY", "--parity", "even"},
                                                                                        "588.125 ms"},
     {"SerialSlowLine",       "delimited",       {"--tag", "a:6:1", "-w", "a=5", "PTY", "--baud", "1200",
+                                                 "--stop-bits", "2"},                  "320 ms"},
+    {"TcpToALine",           "delimited",       {"--tag", "a:6:1", "-w", "a=5", "TCP", "--baud", "1200",
+                                                 "--stop-bits", "2"},                  "320 ms"},
+    {"BuiltInOnALine",       "delimited",       {"--tag", "a:6:1", "-w", "a=5", "--baud", "1200",
                                                  "--stop-bits", "2"},                  "320 ms"},
     {"GivenInFractions",     "delimited",       {"--tag", "a:6:1", "--timeout", "12.5", "--gap", "0.5"},
                                                                                        "12.5 ms, gap 0.5 ms"},

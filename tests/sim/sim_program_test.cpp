@@ -196,7 +196,8 @@ TEST(SimProgramOptions, HelpListsTheOptions)
     EXPECT_EQ(process.wait(kStart).value_or(-1), 0);
     const std::string usage = process.output();
     for (const char *option : {"--framing", "--listen", "--pty", "--drop", "--short", "--garbage",
-                               "--delay", "--dead-station", "--seed", "--live", "--station"})
+                               "--delay", "--dead-station", "--seed", "--live", "--station",
+                               "--baud", "--parity", "--turnaround"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -239,7 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptions{{"--dead-station", "3"}, "--dead-station"},
         BadOptions{{"--framing", "length-prefixed", "--station", "1"}, "--station"},
         BadOptions{{"--live=yes"}, "--live"},
-        BadOptions{{"--pty", "--listen", "127.0.0.1:0"}, "--pty"}));
+        BadOptions{{"--pty", "--listen", "127.0.0.1:0"}, "--pty"},
+        BadOptions{{"--baud", "10"}, "--baud"}, BadOptions{{"--parity", "mark"}, "--parity"},
+        BadOptions{{"--turnaround", "2"}, "--turnaround"},
+        BadOptions{{"--baud", "9600", "--turnaround", "-1"}, "--turnaround"}));
 
 // A link that cannot be set up is a set-up error like a bad option: status 2, and no
 // listening line. The port is held by a listener of the test's own.
