@@ -22,10 +22,9 @@ Registry &registry()
     static Registry instance;
     return instance;
 }
+} // namespace
 
-// Kept out of line, so that the instance's path, taken several times an exchange, is a
-// compare and a return without the registry's register saves.
-__attribute__((noinline)) ExchangeState &registeredState(const Jetter &driver)
+ExchangeState &registeredState(const Jetter &driver)
 {
     Registry &all = registry();
     ScopedLock lock(all.mutex);
@@ -34,26 +33,17 @@ __attribute__((noinline)) ExchangeState &registeredState(const Jetter &driver)
         state.reset(new ExchangeState);
     return *state;
 }
-} // namespace
 
 void ExchangeState::reset()
 {
     readListGeneration = 0;
-    scheduled = VarInfo();
     scheduledGeneration = 0;
+    scheduledStation = 0;
+    scheduled = VarInfo();
     qDeleteAll(parkedRequests);
     parkedRequests.clear();
     reports.clear();
     deliveringReports = false;
-}
-
-// The library's own driver object is the one that exchanges, several times an exchange:
-// its state lives beside it and is found without the registry's lock and lookup.
-ExchangeState &exchangeStateOf(const Jetter &driver)
-{
-    if (ExchangeState *state = instanceStateFor(driver))
-        return *state;
-    return registeredState(driver);
 }
 
 void forgetExchangeState(const Jetter &driver)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/driver_instance.h"
 #include "jetter/jetter_object.h"
 
 // One call of the host's callback, as it was decided when its once-read ended.
@@ -35,10 +36,14 @@ struct ExchangeState {
     // Bumped by every rebuild of the cyclic read list. Freed entries' addresses are reused,
     // so a rebuild is told by this count, never by comparing entry pointers.
     std::uint64_t readListGeneration = 0;
-    // The variable in flight as it was when it was scheduled, and the generation of the
-    // cyclic list then.
-    VarInfo scheduled;
+    // The generation of the cyclic list when the variable in flight was scheduled, and
+    // that variable's station.
     std::uint64_t scheduledGeneration = 0;
+    std::int32_t scheduledStation = 0;
+    // The head of the cyclic list as the first rebuild since that schedule found it: a
+    // cyclic read in flight is that head until it finishes, so a read finished after a
+    // rebuild is described from here. Copied at the rebuild, not at every schedule.
+    VarInfo scheduled;
     // The requests served, kept (owned) so that the next ones reuse the records and their
     // frame bytes instead of allocating them again (see retireHead and appendParked in the
     // request queue, whose type this is).
@@ -50,9 +55,18 @@ struct ExchangeState {
     bool deliveringReports = false;
 };
 
+// The state of a driver object other than the library's own, made empty on first use.
+ExchangeState &registeredState(const Jetter &driver);
+
 // The state of `driver`, made empty on first use. Its members are guarded as said above;
-// finding it needs no lock.
-ExchangeState &exchangeStateOf(const Jetter &driver);
+// finding it needs no lock. The library's own driver object, the one that exchanges and
+// asks several times an exchange, finds its state beside it, inline.
+inline ExchangeState &exchangeStateOf(const Jetter &driver)
+{
+    if (ExchangeState *state = instanceStateFor(driver))
+        return *state;
+    return registeredState(driver);
+}
 
 // Drops the state of a driver object that is being destroyed.
 void forgetExchangeState(const Jetter &driver);

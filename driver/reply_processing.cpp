@@ -94,7 +94,7 @@ void finishVariable(Jetter &driver, ComInfo &settings, ExchangeState &state,
 {
     finishInFlight(driver, settings, state, checked.matchedCode);
     if (lastExchangeFailed(driver))
-        purgePendingWork(driver, settings, state, state.scheduled.station);
+        purgePendingWork(driver, settings, state, state.scheduledStation);
 }
 
 // Everything but the delivery of the once-read reports: check, decode, count, finish.

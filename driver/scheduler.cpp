@@ -8,7 +8,6 @@
 #include "driver/once_read_reports.h"
 #include "driver/variable_finish.h"
 #include "lists/request_queue.h"
-#include "lists/var_list.h"
 #include "protocol/wire_variant.h"
 
 namespace {
@@ -22,8 +21,8 @@ void encodeHead(Jetter &driver, const ComInfo &settings, ExchangeState &state, L
                 const QList<VarInfo *> &list)
 {
     const VarInfo &head = *list.first();
-    copyVar(state.scheduled, head);
     state.scheduledGeneration = state.readListGeneration;
+    state.scheduledStation = head.station;
     setKindInFlight(driver, kind);
 
     const WireVariant &variant = wireVariant(readField(settings.framing));

@@ -19,8 +19,13 @@ std::int32_t rebuildReadList(Jetter &driver, const TagList &tags)
         return 0;
 
     ScopedLock lock(driver.listMutex);
+    ExchangeState &state = exchangeStateOf(driver);
+    // The first rebuild since the last schedule keeps the head, which a cyclic read in
+    // flight still is, for the finish of that read.
+    if (state.scheduledGeneration == state.readListGeneration && !driver.readVarList.isEmpty())
+        copyVar(state.scheduled, *driver.readVarList.first());
     clearVarList(driver.readVarList);
-    ++exchangeStateOf(driver).readListGeneration;
+    ++state.readListGeneration;
     if (tags.isEmpty())
         return 0;
     driver.cycleCount = 0;

@@ -16,25 +16,16 @@ void appendRequest(RequestQueue &queue, std::unique_ptr<RequestFrame> request)
     request.release();
 }
 
-RequestFrame *queueHead(const RequestQueue &queue)
-{
-    return queue.isEmpty() ? nullptr : queue.first();
-}
-
 void eraseHead(RequestQueue &queue)
 {
     if (!queue.isEmpty())
         delete queue.takeFirst();
 }
 
-void retireHead(RequestQueue &queue, RequestQueue &parked)
+void retireHeadParking(RequestQueue &queue, RequestQueue &parked)
 {
     if (queue.isEmpty())
         return;
-    if (queue.size() == 1 && parked.isEmpty()) {
-        queue.swap(parked);
-        return;
-    }
     std::unique_ptr<RequestFrame> head(queue.takeFirst());
     if (parked.size() < kParkedLimit)
         appendRequest(parked, std::move(head));

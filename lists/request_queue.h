@@ -26,16 +26,31 @@ void appendRequest(RequestQueue &queue, const RequestFrame &request);
 // Appends `request` itself; the queue owns it from now on.
 void appendRequest(RequestQueue &queue, std::unique_ptr<RequestFrame> request);
 
-// The request in flight, or null when the queue is empty.
-RequestFrame *queueHead(const RequestQueue &queue);
+// The request in flight, or null when the queue is empty. Inline: every exchange asks
+// for it several times.
+inline RequestFrame *queueHead(const RequestQueue &queue)
+{
+    return queue.isEmpty() ? nullptr : queue.first();
+}
 
 // Destroys the head; the next request becomes the head. Does nothing when empty.
 void eraseHead(RequestQueue &queue);
 
+// retireHead for every queue but one of a single request with nothing parked.
+void retireHeadParking(RequestQueue &queue, RequestQueue &parked);
+
 // Removes the head like eraseHead, but keeps the record in `parked` for reuse, up to
 // kParkedLimit records (the ones beyond are destroyed). A queue of one request is swapped
-// whole with an empty `parked`, which moves no entries and calls nothing in Qt.
-void retireHead(RequestQueue &queue, RequestQueue &parked);
+// whole with an empty `parked`, which moves no entries and calls nothing in Qt; inline,
+// since that is every one-frame exchange.
+inline void retireHead(RequestQueue &queue, RequestQueue &parked)
+{
+    if (queue.size() == 1 && parked.isEmpty()) {
+        queue.swap(parked);
+        return;
+    }
+    retireHeadParking(queue, parked);
+}
 
 // Appends a record filled by `fill(RequestFrame &)`, a parked one when there is one, else
 // a new one. An empty queue takes a single parked record by swapping the lists back, the

@@ -602,6 +602,32 @@ INSTANTIATE_TEST_SUITE_P(NewLists, RebuildInFlight,
                                            RebuildCase{"NoTags", {}}),
                          CaseName());
 
+TEST_F(CyclicRebuild, SecondRebuildInFlightKeepsTheReadItWas)
+{
+    VarInfo scheduled = readVar(7, 6, 500, 2);
+    scheduled.station = 2;
+    addCyclic(scheduled);
+
+    ASSERT_EQ(exchange().code(), 1);
+    ASSERT_EQ(rebuild({"600"}), 1);
+    ASSERT_EQ(rebuild({"700", "800"}), 2);
+    const Exchange last = exchange();
+    EXPECT_EQ(last.code(), 1);
+    EXPECT_EQ(last.result.hostId, 7);
+    EXPECT_EQ(last.result.address, 500);
+    EXPECT_EQ(last.result.station, 2);
+
+    // The next read is scheduled afresh: a rebuild during it keeps that one.
+    RequestFrame *next = driver.ComCommunication();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->var.address, 700);
+    ASSERT_EQ(rebuild({"900"}), 1);
+    const Exchange after = exchange();
+    EXPECT_EQ(after.code(), 1);
+    EXPECT_EQ(after.result.address, 700);
+    EXPECT_EQ(after.result.station, settings.info.defaultStation);
+}
+
 TEST_F(CyclicRebuild, GivenUpReadInFlightPurgesItsOwnStation)
 {
     settings.info.retryLimit = 0;

@@ -72,8 +72,9 @@ TEST_F(RequestQueueTest, EraseHeadHandsOutTheRequestsInTheirOrder)
     const RequestFrame *head = queueHead(queue);
     EXPECT_EQ(queueHead(queue), head) << "the head stays put until it is erased";
     for (char expected : {'a', 'b', 'c'}) {
-        ASSERT_NE(queueHead(queue), nullptr);
-        EXPECT_EQ(queueHead(queue)->frame.at(0), expected);
+        const RequestFrame *current = queueHead(queue);
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->frame.at(0), expected);
         eraseHead(queue);
     }
     EXPECT_EQ(queueHead(queue), nullptr);
@@ -86,7 +87,9 @@ TEST_F(RequestQueueTest, ClearDropsEveryRequest)
     clearQueue(queue);
     EXPECT_EQ(queueHead(queue), nullptr);
     appendRequest(queue, request('x'));
-    EXPECT_EQ(queueHead(queue)->frame.at(0), 'x');
+    const RequestFrame *head = queueHead(queue);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->frame.at(0), 'x');
 }
 
 TEST_F(RequestQueueTest, RetiredHeadsAreParkedAndReused)
