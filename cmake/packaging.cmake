@@ -5,6 +5,8 @@
 #   libjetter      the library
 #   libjetter-dev  the headers, jetter.pc, the CMake package and the documentation
 #   jetter-tools   jetter-host and jetter-sim with their manual pages
+#   jetter-gateway jetter-gateway, its systemd unit and an example configuration (in a build
+#                  with JETTER_GATEWAY, amd64 only)
 #
 # The packages of the libraries' own users depend on the library package of the same version,
 # and every package on the Debian packages its programs and libraries link (dpkg-shlibdeps):
@@ -32,6 +34,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL library development tools)
+if(JETTER_GATEWAY)
+    list(APPEND CPACK_COMPONENTS_ALL gateway)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${JETTER_DEBIAN_ARCH})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -68,5 +73,15 @@ jetter-host polls a Jetter JC-3xx controller through libjetter.so over TCP
 controller, and prints the values and a summary. jetter-sim serves a
 simulated controller on loopback TCP or a pseudo-terminal, with faults
 injected on request.")
+
+set(CPACK_DEBIAN_GATEWAY_PACKAGE_NAME jetter-gateway)
+set(CPACK_DEBIAN_GATEWAY_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_GATEWAY_PACKAGE_DEPENDS "libjetter (= ${PROJECT_VERSION})")
+set(CPACK_COMPONENT_GATEWAY_DESCRIPTION "Jetter controller line served over Modbus TCP and MQTT
+jetter-gateway polls one Jetter JC-3xx controller line through libjetter.so
+and serves its tags to the rest of the plant: as a Modbus TCP server for
+HMI and SCADA clients, and over MQTT (publish on change, write through a set
+topic). One TOML file configures the link, the tags and both protocols; a
+systemd unit (Type=notify) runs it as a service.")
 
 include(CPack)

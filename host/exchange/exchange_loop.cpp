@@ -165,6 +165,8 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
     listenUntil_ = late && link_.isOpen() ? Clock::now() + loop_.timeout : Clock::time_point();
 
     ++summary_.exchanges;
+    for (ExchangeObserver *observer : loop_.observers)
+        observer->replyComing();
     const VarInfo *result = api_.DataCom(reply, reply.size());
     if (trace_ != nullptr)
         trace_->replied(reply, expected, result->spare);
@@ -283,14 +285,18 @@ void ExchangeLoop::tagFinished(const VarInfo &result, bool good)
     const int index = passes_.indexOf(result.name);
     if (index < 0)
         return;
-    if (!good) {
+    if (good) {
+        // Read now, before any other variable is sent: later the image may hold a write's
+        // value that the controller has not answered yet.
+        const HostTag &tag = tags_[static_cast<std::size_t>(index)];
+        passes_.readWell(index, readImage(tag.dataType, tag.addressText, tag.count),
+                         WallClock::now());
+    } else {
         passes_.givenUp(index);
-        return;
     }
-    // Read now, before any other variable is sent: later the image may hold a write's value
-    // that the controller has not answered yet.
-    const HostTag &tag = tags_[static_cast<std::size_t>(index)];
-    passes_.readWell(index, readImage(tag.dataType, tag.addressText, tag.count), WallClock::now());
+    const TagValue value = passes_.value(index);
+    for (ExchangeObserver *observer : loop_.observers)
+        observer->tagFinished(index, value);
 }
 
 std::vector<OnceRead> ExchangeLoop::handleOnceReadReports(const VarInfo *givenUp)
@@ -401,6 +407,8 @@ void ExchangeLoop::linkEvent(const QString &message)
 void ExchangeLoop::linkLost(const QString &error)
 {
     ++summary_.linkLosses;
+    for (ExchangeObserver *observer : loop_.observers)
+        observer->linkLost();
     linkEvent(QStringLiteral("%1: connection lost (%2)").arg(link_.description(), error));
 }
 

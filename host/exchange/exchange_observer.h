@@ -3,11 +3,12 @@
 #define JETTER_HOST_EXCHANGE_EXCHANGE_OBSERVER_H
 
 // Something that watches the exchange loop from the side: jetter-soak's checker, the repeater
-// of writes and once-reads. The loop calls it on its own thread; nothing here may call back
-// into the loop.
+// of writes and once-reads, the gateway's value cache and write tracker. The loop calls it on
+// its own thread; nothing here may call back into the loop.
 
 #include <QByteArray>
 
+#include "exchange/tag_value.h"
 #include "jetter/records.h"
 
 class ExchangeObserver {
@@ -16,9 +17,17 @@ public:
 
     // The request the driver handed out, before it goes on the link.
     virtual void sending(const RequestFrame &) {}
+    // Just before DataCom: with answered(), it brackets the call, so that a watcher can keep
+    // other threads' list changes out of it.
+    virtual void replyComing() {}
     // The bytes that came back and the driver's result record, right after DataCom and before
     // the loop handles the callback's reports.
     virtual void answered(const QByteArray &, const VarInfo &) {}
+    // The read of the tag at this place in the tag list finished, read well or given up; its
+    // value and quality as they are now.
+    virtual void tagFinished(int, const TagValue &) {}
+    // The link to the controller was lost; nothing is read until it is open again.
+    virtual void linkLost() {}
     // A cycle ended: every tag was finished once since it began; it has been reported.
     virtual void cycleEnded() {}
 };

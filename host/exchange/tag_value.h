@@ -30,4 +30,7 @@ struct TagValue {
     std::optional<WallClock::time_point> lastGood;
 };
 
+// The word for a quality in JSON: "good", "stale", "given-up", "never-read".
+const char *qualityName(ValueQuality quality);
+
 #endif

@@ -84,21 +84,6 @@ json givenUpJson(const std::map<int, std::uint64_t> &byCode)
     return object;
 }
 
-const char *qualityName(ValueQuality quality)
-{
-    switch (quality) {
-    case ValueQuality::Good:
-        return "good";
-    case ValueQuality::Stale:
-        return "stale";
-    case ValueQuality::GivenUp:
-        return "given-up";
-    case ValueQuality::NeverRead:
-        break;
-    }
-    return "never-read";
-}
-
 // The values of the last good read, null when there was none.
 json tagValueJson(const TagValue &value)
 {

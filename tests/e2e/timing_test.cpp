@@ -106,8 +106,9 @@ std::vector<int> sendTimes(const std::string &trace)
 
 // One tag, its reply 300 ms late, so a cycle takes 300 ms: with a period of 600 ms the cycles
 // start 600 ms apart, not back to back (300) or with a pause of 600 after each (900). The
-// bound between the two leaves 150 ms for a busy machine. A cycle's start is the send after
-// the pause, whatever the number of frames in a cycle.
+// bounds leave room for a busy machine on both sides: a send that leaves late makes the gap
+// before it longer and the one after it shorter. A cycle's start is the send after the
+// pause, whatever the number of frames in a cycle.
 TEST(Interval, RunsFromTheStartOfOneCycleToTheStartOfTheNext)
 {
     const std::vector<int> sends =
@@ -123,7 +124,7 @@ TEST(Interval, RunsFromTheStartOfOneCycleToTheStartOfTheNext)
     ASSERT_EQ(starts.size(), 4u) << sends.size() << " frames";
     for (std::size_t i = 1; i < starts.size(); ++i) {
         const int apart = (starts[i] - starts[i - 1] + kDay) % kDay;
-        EXPECT_GE(apart, 599) << "cycle " << i + 1; // the trace's clock shows whole milliseconds
+        EXPECT_GT(apart, 450) << "cycle " << i + 1;
         EXPECT_LT(apart, 750) << "cycle " << i + 1;
     }
 }

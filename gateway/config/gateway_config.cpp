@@ -1,0 +1,521 @@
+// SPDX-License-Identifier: MIT
+#include "config/gateway_config.h"
+
+#include <toml++/toml.h>
+
+#include <set>
+
+#include "cli/reach_checks.h"
+#include "cli/tag_definitions.h"
+#include "driverapi/data_types.h"
+#include "driverapi/wire_limits.h"
+#include "exchange/host_session.h"
+#include "modbus/modbus_map.h"
+
+namespace {
+constexpr double kLongestMs = 3600.0 * 1000;
+
+class Reader {
+public:
+    Reader(std::string path, std::vector<ConfigError> &errors)
+        : path_(std::move(path)), errors_(errors)
+    {
+    }
+
+    void fail(const toml::node *node, const std::string &field, const std::string &message)
+    {
+        const int line = node != nullptr ? static_cast<int>(node->source().begin.line) : 0;
+        errors_.push_back({path_, line, field, message});
+    }
+
+    // "ORIGIN: FIELD: MESSAGE" from the host's tag rules, ORIGIN being "FILE:LINE".
+    void failFromHost(const QString &text, const std::string &fallbackFile, int fallbackLine)
+    {
+        const std::string all = text.toStdString();
+        std::string file = fallbackFile;
+        int line = fallbackLine;
+        std::string rest = all;
+        const std::size_t colon = all.find(": ");
+        if (colon != std::string::npos) {
+            const std::string origin = all.substr(0, colon);
+            const std::size_t lineColon = origin.rfind(':');
+            if (lineColon != std::string::npos &&
+                origin.find_first_not_of("0123456789", lineColon + 1) == std::string::npos &&
+                lineColon + 1 < origin.size()) {
+                file = origin.substr(0, lineColon);
+                line = std::stoi(origin.substr(lineColon + 1));
+                rest = all.substr(colon + 2);
+            }
+        }
+        const std::size_t fieldEnd = rest.find(": ");
+        if (fieldEnd == std::string::npos)
+            errors_.push_back({file, line, "", rest});
+        else
+            errors_.push_back({file, line, rest.substr(0, fieldEnd), rest.substr(fieldEnd + 2)});
+    }
+
+    const toml::table *table(const toml::table &parent, const char *key, const std::string &field)
+    {
+        const toml::node *node = parent.get(key);
+        if (node == nullptr)
+            return nullptr;
+        if (!node->is_table()) {
+            fail(node, field, "expected a table");
+            return nullptr;
+        }
+        return node->as_table();
+    }
+
+    template <typename T>
+    std::optional<T> value(const toml::table &parent, const char *key, const std::string &field)
+    {
+        const toml::node *node = parent.get(key);
+        if (node == nullptr)
+            return std::nullopt;
+        if (const std::optional<T> got = node->value_exact<T>())
+            return got;
+        fail(node, field, expectation<T>());
+        return std::nullopt;
+    }
+
+    void text(const toml::table &parent, const char *key, const std::string &prefix,
+              std::string &out)
+    {
+        if (const auto got = value<std::string>(parent, key, prefix + key))
+            out = *got;
+    }
+
+    void flag(const toml::table &parent, const char *key, const std::string &prefix, bool &out)
+    {
+        if (const auto got = value<bool>(parent, key, prefix + key))
+            out = *got;
+    }
+
+    template <typename T>
+    void integer(const toml::table &parent, const char *key, const std::string &prefix,
+                 std::int64_t lowest, std::int64_t highest, T &out)
+    {
+        const std::string field = prefix + key;
+        const auto got = value<std::int64_t>(parent, key, field);
+        if (!got)
+            return;
+        if (*got < lowest || *got > highest) {
+            fail(parent.get(key), field,
+                 std::to_string(*got) + " is outside " + std::to_string(lowest) + " to " +
+                     std::to_string(highest));
+            return;
+        }
+        out = static_cast<T>(*got);
+    }
+
+    void milliseconds(const toml::table &parent, const char *key, const std::string &prefix,
+                      double lowest, double &out)
+    {
+        const std::string field = prefix + key;
+        const toml::node *node = parent.get(key);
+        if (node == nullptr)
+            return;
+        std::optional<double> got;
+        if (const auto whole = node->value_exact<std::int64_t>())
+            got = static_cast<double>(*whole);
+        else if (const auto real = node->value_exact<double>())
+            got = *real;
+        if (!got) {
+            fail(node, field, "expected a number of milliseconds");
+            return;
+        }
+        if (!(*got >= lowest && *got <= kLongestMs)) {
+            fail(node, field, "outside " + std::to_string(static_cast<int>(lowest)) +
+                                  " to " + std::to_string(static_cast<int>(kLongestMs)) + " ms");
+            return;
+        }
+        out = *got;
+    }
+
+    // One of a few words, each standing for a value; out stays as it is when the key is absent.
+    template <typename T>
+    void choice(const toml::table &parent, const char *key, const std::string &prefix,
+                const std::vector<std::pair<std::string, T>> &words, T &out)
+    {
+        std::string text;
+        this->text(parent, key, prefix, text);
+        if (parent.get(key) == nullptr || !parent.get(key)->is_string())
+            return;
+        std::string known;
+        for (const auto &[word, meaning] : words) {
+            if (word == text) {
+                out = meaning;
+                return;
+            }
+            known += (known.empty() ? "" : ", ") + word;
+        }
+        fail(parent.get(key), prefix + key, "'" + text + "' is not one of " + known);
+    }
+
+    // Keys a table may hold; any other is an error, so that a misspelt one is not ignored.
+    void onlyKeys(const toml::table &table, const std::set<std::string> &known,
+                  const std::string &prefix)
+    {
+        for (const auto &[key, node] : table) {
+            if (known.count(std::string(key.str())) == 0)
+                fail(&node, prefix + std::string(key.str()), "unknown key");
+        }
+    }
+
+    const std::string &path() const { return path_; }
+
+private:
+    template <typename T> static std::string expectation()
+    {
+        if constexpr (std::is_same_v<T, std::string>)
+            return "expected a string";
+        else if constexpr (std::is_same_v<T, bool>)
+            return "expected true or false";
+        else
+            return "expected an integer";
+    }
+
+    std::string path_;
+    std::vector<ConfigError> &errors_;
+};
+
+void readWordOrder(Reader &reader, const toml::table &table, const std::string &prefix,
+                   WordOrder &out)
+{
+    reader.choice<WordOrder>(table, "word_order", prefix,
+                             {{"high-first", WordOrder::HighFirst}, {"low-first", WordOrder::LowFirst}},
+                             out);
+}
+
+void readLink(Reader &reader, const toml::table &root, HostOptions &host)
+{
+    const toml::table *link = reader.table(root, "link", "link");
+    if (link == nullptr) {
+        reader.fail(nullptr, "link", "missing: the [link] table names the controller's link");
+        return;
+    }
+    reader.onlyKeys(*link,
+                    {"kind", "host", "port", "device", "baud", "data_bits", "parity", "stop_bits",
+                     "live"},
+                    "link.");
+    std::string kind;
+    reader.text(*link, "kind", "link.", kind);
+    if (kind == "tcp") {
+        host.link = LinkKind::Tcp;
+        std::string address = "127.0.0.1";
+        reader.text(*link, "host", "link.", address);
+        host.tcpHost = QString::fromStdString(address);
+        if (link->get("port") == nullptr)
+            reader.fail(link->get("kind"), "link.port", "missing: a tcp link needs a port");
+        reader.integer(*link, "port", "link.", 1, 65535, host.tcpPort);
+    } else if (kind == "serial") {
+        host.link = LinkKind::Serial;
+        std::string device;
+        reader.text(*link, "device", "link.", device);
+        if (device.empty())
+            reader.fail(link->get("kind"), "link.device", "missing: a serial link needs a device");
+        host.serial.device = QString::fromStdString(device);
+        reader.integer(*link, "baud", "link.", 1, 4000000, host.serial.baud);
+        if (!isSupportedBaud(host.serial.baud))
+            reader.fail(link->get("baud"), "link.baud",
+                        std::to_string(host.serial.baud) + " is not a supported baud rate");
+        reader.integer(*link, "data_bits", "link.", 5, 8, host.serial.dataBits);
+        reader.integer(*link, "stop_bits", "link.", 1, 2, host.serial.stopBits);
+        reader.choice<Parity>(*link, "parity", "link.",
+                              {{"none", Parity::None}, {"even", Parity::Even}, {"odd", Parity::Odd}},
+                              host.serial.parity);
+    } else if (kind == "builtin") {
+        host.link = LinkKind::InProcess;
+        reader.flag(*link, "live", "link.", host.simulator.liveValues);
+    } else {
+        reader.fail(link->get("kind") != nullptr ? link->get("kind") : link, "link.kind",
+                    "'" + kind + "' is not tcp, serial or builtin");
+    }
+}
+
+void readDriver(Reader &reader, const toml::table &root, GatewayConfig &config)
+{
+    HostOptions &host = config.host;
+    const toml::table *driver = reader.table(root, "driver", "driver");
+    if (driver == nullptr)
+        return;
+    reader.onlyKeys(*driver,
+                    {"path", "framing", "station", "retry_limit", "timeout_ms", "gap_ms",
+                     "interval_ms", "reconnect_max_ms", "write_timeout_ms"},
+                    "driver.");
+    std::string path;
+    reader.text(*driver, "path", "driver.", path);
+    host.driverPath = QString::fromStdString(path);
+    reader.choice<WireFraming>(*driver, "framing", "driver.",
+                               {{"delimited", WireFraming::Delimited},
+                                {"length-prefixed", WireFraming::LengthPrefixed}},
+                               host.driver.framing);
+    reader.integer(*driver, "station", "driver.", 0, kLastStation, host.driver.station);
+    reader.integer(*driver, "retry_limit", "driver.", 0, 100, host.driver.retryLimit);
+    double timeout = -1;
+    reader.milliseconds(*driver, "timeout_ms", "driver.", 1, timeout);
+    if (timeout > 0)
+        host.timeoutMs = timeout;
+    reader.milliseconds(*driver, "gap_ms", "driver.", 0, host.gapMs);
+    reader.milliseconds(*driver, "interval_ms", "driver.", 0, host.intervalMs);
+    reader.milliseconds(*driver, "reconnect_max_ms", "driver.", 1, host.reconnectMaxMs);
+    reader.milliseconds(*driver, "write_timeout_ms", "driver.", 1, config.writeTimeoutMs);
+}
+
+void readModbus(Reader &reader, const toml::table &root, ModbusSettings &modbus)
+{
+    const toml::table *table = reader.table(root, "modbus", "modbus");
+    if (table == nullptr)
+        return;
+    modbus.enabled = true;
+    reader.onlyKeys(*table, {"listen", "port", "word_order", "max_clients"}, "modbus.");
+    reader.text(*table, "listen", "modbus.", modbus.listen);
+    reader.integer(*table, "port", "modbus.", 0, 65535, modbus.port);
+    readWordOrder(reader, *table, "modbus.", modbus.wordOrder);
+    reader.integer(*table, "max_clients", "modbus.", 1, 256, modbus.maxClients);
+}
+
+bool isTopicWord(const std::string &text)
+{
+    return !text.empty() && text.find_first_of("+#") == std::string::npos &&
+           text.front() != '/' && text.back() != '/';
+}
+
+void readMqtt(Reader &reader, const toml::table &root, MqttConfig &mqtt)
+{
+    const toml::table *table = reader.table(root, "mqtt", "mqtt");
+    if (table == nullptr)
+        return;
+    mqtt.enabled = true;
+    reader.onlyKeys(*table,
+                    {"host", "port", "prefix", "client_id", "username", "password", "tls",
+                     "ca_file", "cert_file", "key_file", "keepalive_s"},
+                    "mqtt.");
+    reader.text(*table, "host", "mqtt.", mqtt.host);
+    reader.integer(*table, "port", "mqtt.", 1, 65535, mqtt.port);
+    reader.text(*table, "prefix", "mqtt.", mqtt.prefix);
+    if (!isTopicWord(mqtt.prefix))
+        reader.fail(table->get("prefix") != nullptr ? table->get("prefix") : table, "mqtt.prefix",
+                    "missing or not a topic prefix (no + or #, no / at either end)");
+    reader.text(*table, "client_id", "mqtt.", mqtt.clientId);
+    if (mqtt.clientId.empty())
+        mqtt.clientId = "jetter-gateway-" + mqtt.prefix;
+    reader.text(*table, "username", "mqtt.", mqtt.username);
+    reader.text(*table, "password", "mqtt.", mqtt.password);
+    reader.flag(*table, "tls", "mqtt.", mqtt.tls);
+    reader.text(*table, "ca_file", "mqtt.", mqtt.caFile);
+    reader.text(*table, "cert_file", "mqtt.", mqtt.certFile);
+    reader.text(*table, "key_file", "mqtt.", mqtt.keyFile);
+    if (mqtt.certFile.empty() != mqtt.keyFile.empty())
+        reader.fail(table, "mqtt.cert_file", "cert_file and key_file go together");
+    if (!mqtt.password.empty() && !mqtt.tls && mqtt.host != "127.0.0.1" &&
+        mqtt.host != "localhost" && mqtt.host != "::1")
+        reader.fail(table->get("password"), "mqtt.password",
+                    "a password goes to a broker off this machine only over tls");
+    reader.integer(*table, "keepalive_s", "mqtt.", 5, 3600, mqtt.keepAliveSeconds);
+}
+
+void readModbusPlace(Reader &reader, const toml::table &tag, const std::string &prefix,
+                     const ModbusSettings &modbus, GatewayTag &out, int line)
+{
+    const toml::node *node = tag.get("modbus");
+    if (node == nullptr)
+        return;
+    ModbusPlace place;
+    place.wordOrder = modbus.wordOrder;
+    place.origin = reader.path() + ":" + std::to_string(line);
+    const std::string field = prefix + "modbus";
+    if (const auto address = node->value_exact<std::int64_t>()) {
+        if (*address < 0 || *address > 65535) {
+            reader.fail(node, field, std::to_string(*address) + " is outside 0 to 65535");
+            return;
+        }
+        place.address = static_cast<int>(*address);
+    } else if (const toml::table *table = node->as_table()) {
+        reader.onlyKeys(*table, {"address", "word_order", "registers"}, field + ".");
+        if (table->get("address") == nullptr) {
+            reader.fail(node, field + ".address", "missing");
+            return;
+        }
+        reader.integer(*table, "address", field + ".", 0, 65535, place.address);
+        readWordOrder(reader, *table, field + ".", place.wordOrder);
+        reader.integer(*table, "registers", field + ".", 1, 2, place.registersPerElement);
+        if (table->get("registers") != nullptr &&
+            typeGroupOf(out.tag.dataType) != TypeGroup::ShortWord)
+            reader.fail(table->get("registers"), field + ".registers",
+                        "only types 3 to 5 choose their registers (types 6 to 8 take 2, bits 1)");
+    } else {
+        reader.fail(node, field, "expected an address or a table { address, word_order, registers }");
+        return;
+    }
+    if (isBitType(out.tag.dataType))
+        place.registersPerElement = 1;
+    out.modbus = place;
+}
+
+void readTags(Reader &reader, const toml::table &root, GatewayConfig &config)
+{
+    TagDefinitions definitions;
+    std::string tagFile;
+    reader.text(root, "tag_file", "", tagFile);
+    if (!tagFile.empty() && !definitions.readFile(QString::fromStdString(tagFile))) {
+        reader.failFromHost(definitions.error(), tagFile, 0);
+        return;
+    }
+    // Tags of the tag file come first, in its order; inline ones after.
+    struct Extra {
+        const toml::table *table;
+        int line;
+        std::string prefix;
+    };
+    std::vector<Extra> extras;
+    std::vector<int> inlineLines;
+    const toml::node *tagsNode = root.get("tag");
+    if (tagsNode != nullptr && !tagsNode->is_array_of_tables()) {
+        reader.fail(tagsNode, "tag", "expected [[tag]] tables");
+        return;
+    }
+    const std::size_t fromFile = definitions.tags().size();
+    if (tagsNode != nullptr) {
+        int index = 0;
+        for (const toml::node &element : *tagsNode->as_array()) {
+            const toml::table &tag = *element.as_table();
+            const std::string prefix = "tag[" + std::to_string(index++) + "].";
+            const int line = static_cast<int>(tag.source().begin.line);
+            reader.onlyKeys(tag, {"name", "type", "address", "count", "writable", "mqtt", "modbus"},
+                            prefix);
+            std::string name;
+            reader.text(tag, "name", prefix, name);
+            if (name.empty()) {
+                reader.fail(&tag, prefix + "name", "missing");
+                continue;
+            }
+            if (tag.get("type") == nullptr) {
+                // Settings for a tag of the tag file.
+                if (tag.get("address") != nullptr || tag.get("count") != nullptr)
+                    reader.fail(&tag, prefix + "type",
+                                "missing: a tag with an address needs its type");
+                extras.push_back({&tag, line, prefix});
+                continue;
+            }
+            std::int64_t type = -1, address = -1, count = 1;
+            reader.integer(tag, "type", prefix, -1000000, 1000000, type);
+            reader.integer(tag, "address", prefix, -1000000, 1000000, address);
+            reader.integer(tag, "count", prefix, -1000000, 1000000, count);
+            if (tag.get("address") == nullptr) {
+                reader.fail(&tag, prefix + "address", "missing");
+                continue;
+            }
+            const QString option = QStringLiteral("%1:%2:%3:%4")
+                                       .arg(QString::fromStdString(name))
+                                       .arg(type)
+                                       .arg(address)
+                                       .arg(count);
+            if (!definitions.addOption(option)) {
+                // "--tag OPTION: FIELD: MESSAGE", from the tag rules.
+                const std::string text = definitions.error().toStdString();
+                const std::string lead = "--tag " + option.toStdString() + ": ";
+                const std::string rest =
+                    text.rfind(lead, 0) == 0 ? text.substr(lead.size()) : text;
+                const std::size_t fieldEnd = rest.find(": ");
+                reader.fail(&tag,
+                            prefix + (fieldEnd == std::string::npos ? "" : rest.substr(0, fieldEnd)),
+                            fieldEnd == std::string::npos ? rest : rest.substr(fieldEnd + 2));
+                continue;
+            }
+            extras.push_back({&tag, line, prefix});
+            inlineLines.push_back(line);
+        }
+    }
+    std::size_t inlineIndex = 0;
+    for (std::size_t i = 0; i < definitions.tags().size(); ++i) {
+        GatewayTag tag{definitions.tags()[i], false, true, std::nullopt};
+        if (i >= fromFile)
+            tag.tag.origin = QStringLiteral("%1:%2")
+                                 .arg(QString::fromStdString(reader.path()))
+                                 .arg(inlineLines[inlineIndex++]);
+        config.tags.push_back(tag);
+    }
+    for (const Extra &extra : extras) {
+        std::string name;
+        reader.text(*extra.table, "name", extra.prefix, name);
+        GatewayTag *tag = nullptr;
+        for (GatewayTag &known : config.tags) {
+            if (known.tag.name.toStdString() == name)
+                tag = &known;
+        }
+        if (tag == nullptr) {
+            reader.fail(extra.table, extra.prefix + "name",
+                        "'" + name + "' is no tag of the tag file and has no type");
+            continue;
+        }
+        reader.flag(*extra.table, "writable", extra.prefix, tag->writable);
+        reader.flag(*extra.table, "mqtt", extra.prefix, tag->mqtt);
+        readModbusPlace(reader, *extra.table, extra.prefix, config.modbus, *tag, extra.line);
+        if (tag->mqtt && (name == "status" || name == "stats"))
+            reader.fail(extra.table, extra.prefix + "name",
+                        "'" + name + "' is a topic of the gateway's own");
+    }
+}
+
+// The host's rules for tags that the wire variant can carry (bit codes of types 0 and 1).
+void checkTagRules(Reader &reader, const GatewayConfig &config)
+{
+    HostWork work;
+    for (const GatewayTag &tag : config.tags)
+        work.tags.push_back(tag.tag);
+    QString error;
+    if (!checkWorkReachesController(config.host.driver, work, error))
+        reader.failFromHost(error, reader.path(), 0);
+    // A delimited bit read carries the first element only: the others would be served from
+    // the image, never read from the controller.
+    if (config.host.driver.framing != WireFraming::Delimited)
+        return;
+    for (const GatewayTag &tag : config.tags) {
+        if (isBitType(tag.tag.dataType) && tag.tag.count > 1)
+            reader.failFromHost(tag.tag.origin + QStringLiteral(": count: the delimited wire reads "
+                                                                "one bit a request: one tag a bit"),
+                                reader.path(), 0);
+    }
+}
+} // namespace
+
+std::string ConfigError::text() const
+{
+    std::string out = file;
+    if (line > 0)
+        out += ":" + std::to_string(line);
+    if (!field.empty())
+        out += ": " + field;
+    return out + ": " + message;
+}
+
+std::vector<ConfigError> loadGatewayConfig(const std::string &path, GatewayConfig &config)
+{
+    std::vector<ConfigError> errors;
+    config = GatewayConfig();
+    config.path = path;
+    toml::table root;
+    try {
+        root = toml::parse_file(path);
+    } catch (const toml::parse_error &error) {
+        errors.push_back({path, static_cast<int>(error.source().begin.line), "",
+                          std::string(error.description())});
+        return errors;
+    }
+    Reader reader(path, errors);
+    reader.onlyKeys(root, {"link", "driver", "modbus", "mqtt", "tag_file", "tag"}, "");
+    readLink(reader, root, config.host);
+    readDriver(reader, root, config);
+    readModbus(reader, root, config.modbus);
+    readMqtt(reader, root, config.mqtt);
+    readTags(reader, root, config);
+    if (!errors.empty())
+        return errors;
+    if (config.tags.empty())
+        errors.push_back({path, 0, "tag", "no tags: add [[tag]] tables or a tag_file"});
+    checkTagRules(reader, config);
+    for (const ConfigError &error : checkModbusPlaces(config))
+        errors.push_back(error);
+    return errors;
+}

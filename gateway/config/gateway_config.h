@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+#ifndef JETTER_GATEWAY_CONFIG_GATEWAY_CONFIG_H
+#define JETTER_GATEWAY_CONFIG_GATEWAY_CONFIG_H
+
+// The gateway's one configuration file (TOML), read into one record:
+//
+//     [link]                      kind = "tcp" (host, port), "serial" (device, baud,
+//     kind = "tcp"                data_bits, parity, stop_bits) or "builtin" (live)
+//     host = "127.0.0.1"
+//     port = 5020
+//     [driver]                    path (default: the library beside the program), framing,
+//     framing = "delimited"       station, retry_limit, timeout_ms, gap_ms, interval_ms,
+//     interval_ms = 100           reconnect_max_ms, write_timeout_ms
+//     [modbus]                    listen (default 127.0.0.1), port (0: the system picks),
+//     port = 1502                 word_order ("high-first" or "low-first"), max_clients
+//     [mqtt]                      host, port, prefix, client_id, username, password, tls,
+//     prefix = "plant/line1"      ca_file, cert_file, key_file, keepalive_s
+//     tag_file = "tags.txt"       tags in jetter-host's tag file form
+//     [[tag]]                     inline: name, type, address, count; or only name for a
+//     name = "speed"              tag of the tag file; then writable, mqtt (false: not
+//     type = 6                    published) and modbus = ADDRESS or { address, word_order,
+//     address = 500               registers }
+//     writable = true
+//     modbus = 0
+//
+// Every error names the file, the line and the field.
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/host_options.h"
+#include "driverapi/host_tag.h"
+
+enum class WordOrder { HighFirst, LowFirst };
+
+// Where a tag's elements sit in the Modbus tables; the table follows from the type and
+// whether the tag is writable (modbus/modbus_map.h).
+struct ModbusPlace {
+    int address = 0;                          // protocol (0-based) address of the first element
+    WordOrder wordOrder = WordOrder::HighFirst;
+    int registersPerElement = 2;              // word types: 1 or 2; bit types: 1 bit
+    std::string origin;                       // "FILE:LINE" for messages
+};
+
+struct GatewayTag {
+    HostTag tag;
+    bool writable = false;
+    bool mqtt = true;
+    std::optional<ModbusPlace> modbus;
+};
+
+struct ModbusSettings {
+    bool enabled = false; // a [modbus] table is there
+    std::string listen = "127.0.0.1";
+    int port = 502;
+    WordOrder wordOrder = WordOrder::HighFirst;
+    int maxClients = 16;
+};
+
+struct MqttConfig {
+    bool enabled = false; // an [mqtt] table is there
+    std::string host = "127.0.0.1";
+    int port = 1883;
+    std::string prefix;
+    std::string clientId;
+    std::string username;
+    std::string password;
+    bool tls = false;
+    std::string caFile, certFile, keyFile;
+    int keepAliveSeconds = 30;
+};
+
+struct GatewayConfig {
+    std::string path;
+    HostOptions host; // link, driver settings and timing as jetter-host takes them
+    double writeTimeoutMs = 2000;
+    std::vector<GatewayTag> tags;
+    ModbusSettings modbus;
+    MqttConfig mqtt;
+};
+
+struct ConfigError {
+    std::string file;
+    int line = 0; // 0: the file as a whole
+    std::string field;
+    std::string message;
+
+    std::string text() const; // "FILE:LINE: FIELD: MESSAGE"
+};
+
+// Reads and checks the file (the tag rules, the mappings); errors as found, none when good.
+std::vector<ConfigError> loadGatewayConfig(const std::string &path, GatewayConfig &config);
+
+#endif

@@ -1,0 +1,202 @@
+// SPDX-License-Identifier: MIT
+// jetter-gateway: polls one controller line through the driver and serves its tags to the
+// rest of the plant over Modbus TCP and MQTT.
+//
+//   jetter-gateway --config /etc/jetter-gateway/line1.toml
+//   jetter-gateway --config line1.toml --check-config
+//
+// Once serving it prints "modbus HOST:PORT" on standard output (the port bound, also when
+// the configuration asks for 0); everything else goes to the log on standard error. SIGTERM
+// or SIGINT stops it cleanly. Exit status: 0 after a clean stop, 2 for a configuration or
+// set-up error.
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "cli/host_setup.h"
+#include "cli/reply_timeout.h"
+#include "config/gateway_config.h"
+#include "driverapi/driver_setup.h"
+#include "driverapi/frame_lengths.h"
+#include "exchange/exchange_loop.h"
+#include "exchange/interruptible_wait.h"
+#include "jetter/version.h"
+#include "modbus/modbus_map.h"
+#include "modbus/modbus_requests.h"
+#include "modbus/modbus_server.h"
+#include "service/cycle_stats.h"
+#include "service/log.h"
+#include "service/log_report.h"
+#include "service/systemd_notify.h"
+#include "tags/value_cache.h"
+#include "tags/write_tracker.h"
+#if JETTER_GATEWAY_MQTT
+#include "service/mqtt_side.h"
+#endif
+
+namespace {
+
+int setupFailure(const std::string &message)
+{
+    logLine(LogLevel::Error, message);
+    return kExitSetupError;
+}
+
+void printMapping(const GatewayConfig &config)
+{
+    const ModbusMap map(config);
+    std::printf("%s: %zu tags\n", config.path.c_str(), config.tags.size());
+    for (const GatewayTag &tag : config.tags)
+        std::printf("tag %s type %d address %d count %d %s%s\n",
+                    tag.tag.name.toStdString().c_str(), tag.tag.dataType, tag.tag.address,
+                    tag.tag.count, tag.writable ? "writable" : "read-only",
+                    config.mqtt.enabled && tag.mqtt
+                        ? (" mqtt " + config.mqtt.prefix + "/" + tag.tag.name.toStdString()).c_str()
+                        : "");
+    if (config.modbus.enabled) {
+        std::printf("modbus %s:%d\n", config.modbus.listen.c_str(), config.modbus.port);
+        for (const std::string &line : map.describe(config))
+            std::printf("  %s\n", line.c_str());
+    }
+}
+
+int run(const GatewayConfig &configIn)
+{
+    GatewayConfig config = configIn;
+    installInterruptHandlers();
+    QString error;
+    const QString driverPath =
+        config.host.driverPath.isEmpty()
+            ? DriverLibrary::besideProgram(QStringLiteral(JETTER_DEFAULT_DRIVER))
+            : config.host.driverPath;
+    const std::unique_ptr<DriverLibrary> driver = DriverLibrary::load(driverPath, error);
+    if (!driver)
+        return setupFailure(error.toStdString());
+    const DriverApi &api = driver->api();
+
+    std::vector<HostTag> tags;
+    for (const GatewayTag &tag : config.tags)
+        tags.push_back(tag.tag);
+    if (!config.host.timeoutMs)
+        config.host.timeoutMs =
+            defaultTimeoutMs(config.host, longestFrames(config.host.driver.framing, tags, {}, {}));
+    const std::unique_ptr<Link> link = makeLink(config.host);
+    // A controller that is not there yet is no set-up error: the loop opens the link again
+    // with growing pauses, and the tags' quality says so meanwhile.
+    if (!link->open(error))
+        logLine(LogLevel::Warning, error.toStdString() + "; trying again");
+
+    ComInfo comInfo;
+    fillComInfo(comInfo, config.host.driver);
+    handOverSettings(api, comInfo);
+    handOverTags(api, tags);
+
+    ValueCache cache(tags.size());
+    WriteTrackerSettings trackerSettings;
+    trackerSettings.framing = config.host.driver.framing;
+    trackerSettings.station = config.host.driver.station;
+    trackerSettings.perVariableStation = config.host.driver.perVariableStation;
+    trackerSettings.timeout =
+        std::chrono::milliseconds(static_cast<long>(config.writeTimeoutMs));
+    WriteTracker tracker(api, comInfo, trackerSettings);
+
+    const ModbusMap map(config);
+    const ModbusRequests requests(
+        config, map, cache,
+        [&](int tag, int first, const std::vector<std::int32_t> &values, WriteDone done) {
+            tracker.write(tags[static_cast<std::size_t>(tag)], first, values, std::move(done));
+        });
+    std::unique_ptr<ModbusServer> modbus;
+    if (config.modbus.enabled) {
+        modbus = std::make_unique<ModbusServer>(config.modbus, requests, [](const std::string &m) {
+            logLine(LogLevel::Warning, m);
+        });
+        std::string failure;
+        if (!modbus->start(failure))
+            return setupFailure(failure);
+        std::printf("modbus %s:%d\n", config.modbus.listen.c_str(), modbus->port());
+        std::fflush(stdout);
+    }
+
+    CycleStats::Publish publishStats;
+#if JETTER_GATEWAY_MQTT
+    std::unique_ptr<MqttSide> mqtt;
+    if (config.mqtt.enabled) {
+        mqtt = std::make_unique<MqttSide>(config, tracker);
+        cache.setChangeListener(
+            [&mqtt](int tag, const TagValue &value) { mqtt->tagChanged(tag, value); });
+        publishStats = [&mqtt](const nlohmann::json &stats) { mqtt->publishStats(stats); };
+        std::string failure;
+        if (!mqtt->start(failure))
+            return setupFailure("mqtt: " + failure);
+    }
+#else
+    if (config.mqtt.enabled)
+        return setupFailure("this jetter-gateway was built without MQTT");
+#endif
+    CycleStats stats(publishStats);
+
+    LogReport report;
+    report.started({driver->path(), link->description(), config.host.driver.framing, tags.size()});
+    SessionSettings session = sessionSettings(config.host);
+    session.loop.cycles.reset();
+    session.loop.exchanges.reset();
+    session.loop.reportCycles = false;
+    // The tracker brackets DataCom; the cache hears of every finished read.
+    session.loop.observers = {&tracker, &cache, &stats};
+    PendingWork none(config.host.driver.perVariableStation);
+    ExchangeLoop loop(api, comInfo, *link, tags, none, report, nullptr, session.loop);
+    notifyReady("polling " + std::to_string(tags.size()) + " tags");
+    const ExchangeSummary summary = loop.run();
+    notifyStopping();
+    logLine(LogLevel::Info, "stopping");
+    // Writes still waiting get their answer (timeout) at once, so that no Modbus client
+    // thread or set result holds up the stop; then the servers end.
+    tracker.stop();
+    if (modbus)
+        modbus->stop();
+#if JETTER_GATEWAY_MQTT
+    if (mqtt)
+        mqtt->stop();
+#endif
+    report.finished(summary);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    CLI::App app("Polls one controller line through the driver library and serves its tags\n"
+                 "over Modbus TCP and MQTT, as one configuration file says.",
+                 "jetter-gateway");
+    std::string configPath;
+    bool checkOnly = false;
+    app.add_option("--config", configPath, "The configuration file (TOML)")->required();
+    app.add_flag("--check-config", checkOnly,
+                 "Check the configuration, print the resolved mapping and exit (0, or 2 with "
+                 "each error's file, line and field)");
+    app.set_version_flag("--version", std::string("jetter-gateway ") + JETTER_VERSION_STRING);
+    app.footer("Exit status: 0 after a clean stop (SIGTERM or SIGINT) or a good --check-config,\n"
+               "2 for a usage, configuration or set-up error.");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError &error) {
+        const int status = app.exit(error);
+        return status == 0 ? 0 : kExitSetupError;
+    }
+
+    GatewayConfig config;
+    const std::vector<ConfigError> errors = loadGatewayConfig(configPath, config);
+    for (const ConfigError &error : errors)
+        std::fprintf(stderr, "%s\n", error.text().c_str());
+    if (!errors.empty())
+        return kExitSetupError;
+    if (checkOnly) {
+        printMapping(config);
+        return 0;
+    }
+    return run(config);
+}

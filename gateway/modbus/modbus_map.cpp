@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: MIT
+#include "modbus/modbus_map.h"
+
+#include <algorithm>
+
+#include "driverapi/data_types.h"
+#include "driverapi/wire_limits.h"
+
+namespace {
+constexpr int kLastAddress = 65535;
+
+int firstAddressOf(const GatewayTag &tag)
+{
+    return tag.modbus->address;
+}
+
+int lastAddressOf(const GatewayTag &tag)
+{
+    return tag.modbus->address + tag.tag.count * tag.modbus->registersPerElement - 1;
+}
+
+ConfigError errorAt(const GatewayTag &tag, const std::string &message)
+{
+    const std::string &origin = tag.modbus->origin;
+    const std::size_t colon = origin.rfind(':');
+    return {origin.substr(0, colon), std::stoi(origin.substr(colon + 1)),
+            "modbus (" + tag.tag.name.toStdString() + ")", message};
+}
+} // namespace
+
+const char *modbusTableName(ModbusTable table)
+{
+    switch (table) {
+    case ModbusTable::Coils:
+        return "coils";
+    case ModbusTable::DiscreteInputs:
+        return "discrete-inputs";
+    case ModbusTable::Holding:
+        return "holding";
+    case ModbusTable::Input:
+        break;
+    }
+    return "input";
+}
+
+ModbusTable tableOf(const GatewayTag &tag)
+{
+    if (isBitType(tag.tag.dataType))
+        return tag.writable ? ModbusTable::Coils : ModbusTable::DiscreteInputs;
+    return tag.writable ? ModbusTable::Holding : ModbusTable::Input;
+}
+
+std::vector<ConfigError> checkModbusPlaces(const GatewayConfig &config)
+{
+    std::vector<ConfigError> errors;
+    const bool delimited = config.host.driver.framing == WireFraming::Delimited;
+    std::vector<const GatewayTag *> mapped;
+    for (const GatewayTag &tag : config.tags) {
+        if (!tag.modbus)
+            continue;
+        const int type = tag.tag.dataType;
+        if (lastAddressOf(tag) > kLastAddress) {
+            errors.push_back(errorAt(tag, "its " + std::to_string(tag.tag.count) +
+                                              " elements pass address 65535"));
+            continue;
+        }
+        if (tag.writable && delimited && !hasDelimitedWrite(type))
+            errors.push_back(errorAt(tag, "writable, but the delimited wire has no write frame "
+                                          "for type " + std::to_string(type)));
+        if (tag.writable && delimited && typeGroupOf(type) == TypeGroup::ShortWord &&
+            tag.modbus->registersPerElement == 2)
+            errors.push_back(errorAt(tag, "writable type " + std::to_string(type) +
+                                              " over the delimited wire carries 16 bits: map "
+                                              "it with registers = 1"));
+        mapped.push_back(&tag);
+    }
+    // Overlaps within one table, reported at the later of the two.
+    std::sort(mapped.begin(), mapped.end(), [](const GatewayTag *a, const GatewayTag *b) {
+        return std::make_pair(static_cast<int>(tableOf(*a)), firstAddressOf(*a)) <
+               std::make_pair(static_cast<int>(tableOf(*b)), firstAddressOf(*b));
+    });
+    for (std::size_t i = 1; i < mapped.size(); ++i) {
+        const GatewayTag &before = *mapped[i - 1];
+        const GatewayTag &tag = *mapped[i];
+        if (tableOf(before) == tableOf(tag) && firstAddressOf(tag) <= lastAddressOf(before))
+            errors.push_back(errorAt(
+                tag, std::string("addresses ") + std::to_string(firstAddressOf(tag)) + " to " +
+                         std::to_string(lastAddressOf(tag)) + " of the " +
+                         modbusTableName(tableOf(tag)) + " table overlap those of " +
+                         before.tag.name.toStdString() + " (" +
+                         std::to_string(firstAddressOf(before)) + " to " +
+                         std::to_string(lastAddressOf(before)) + ")"));
+    }
+    return errors;
+}
+
+ModbusMap::ModbusMap(const GatewayConfig &config)
+{
+    for (std::size_t i = 0; i < config.tags.size(); ++i) {
+        const GatewayTag &tag = config.tags[i];
+        if (!tag.modbus)
+            continue;
+        ranges_[static_cast<int>(tableOf(tag))].push_back(
+            {firstAddressOf(tag), lastAddressOf(tag), static_cast<int>(i),
+             tag.modbus->registersPerElement, tag.modbus->wordOrder});
+    }
+    for (std::vector<Range> &ranges : ranges_)
+        std::sort(ranges.begin(), ranges.end(),
+                  [](const Range &a, const Range &b) { return a.first < b.first; });
+}
+
+ModbusSlot ModbusMap::find(ModbusTable table, int address) const
+{
+    const std::vector<Range> &ranges = ranges_[static_cast<int>(table)];
+    auto after = std::upper_bound(ranges.begin(), ranges.end(), address,
+                                  [](int wanted, const Range &range) { return wanted < range.first; });
+    if (after == ranges.begin())
+        return {};
+    const Range &range = *(after - 1);
+    if (address > range.last)
+        return {};
+    const int offset = address - range.first;
+    return {range.tag, offset / range.parts, offset % range.parts, range.parts, range.wordOrder};
+}
+
+std::vector<std::string> ModbusMap::describe(const GatewayConfig &config) const
+{
+    std::vector<std::string> lines;
+    for (int table = 0; table < 4; ++table) {
+        for (const Range &range : ranges_[table]) {
+            const GatewayTag &tag = config.tags[static_cast<std::size_t>(range.tag)];
+            std::string line = std::string(modbusTableName(static_cast<ModbusTable>(table))) +
+                               " " + std::to_string(range.first) + "-" +
+                               std::to_string(range.last) + " " + tag.tag.name.toStdString() +
+                               " type " + std::to_string(tag.tag.dataType) + " address " +
+                               std::to_string(tag.tag.address) + " count " +
+                               std::to_string(tag.tag.count);
+            if (!isBitType(tag.tag.dataType)) {
+                line += " registers " + std::to_string(range.parts);
+                if (range.parts == 2)
+                    line += range.wordOrder == WordOrder::HighFirst ? " high-first" : " low-first";
+            }
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+std::uint16_t registerOf(std::int32_t value, int part, WordOrder order)
+{
+    const auto bits = static_cast<std::uint32_t>(value);
+    const bool high = (part == 0) == (order == WordOrder::HighFirst);
+    return static_cast<std::uint16_t>(high ? bits >> 16 : bits & 0xFFFF);
+}
+
+std::int32_t valueOf(std::uint16_t lower, std::uint16_t higher, WordOrder order)
+{
+    const std::uint32_t high = order == WordOrder::HighFirst ? lower : higher;
+    const std::uint32_t low = order == WordOrder::HighFirst ? higher : lower;
+    return static_cast<std::int32_t>(high << 16 | low);
+}

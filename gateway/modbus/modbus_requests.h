@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#ifndef JETTER_GATEWAY_MODBUS_MODBUS_REQUESTS_H
+#define JETTER_GATEWAY_MODBUS_MODBUS_REQUESTS_H
+
+// What the gateway answers to one Modbus request, apart from the sockets:
+//
+// | request                           | answer                                              |
+// |-----------------------------------|-----------------------------------------------------|
+// | an address no tag maps            | exception 2 (illegal data address)                  |
+// | a read of a value that is not good| exception 11 (gateway target failed to respond)     |
+// | a write to a read-only mapping    | exception 2: read-only tags sit in the input tables |
+// | a write of part of a 2-register   | exception 3 (illegal data value), as for a bad      |
+// | value                             | quantity or a value the tag cannot take             |
+// | function codes 5, 6, 15, 16       | driver writes; the normal reply once they are done, |
+// |                                   | exception 11 when failed, dropped, superseded or    |
+// |                                   | timed out                                           |
+// | any other function code           | exception 1                                         |
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "config/gateway_config.h"
+#include "modbus/modbus_map.h"
+#include "tags/value_cache.h"
+#include "tags/write_outcome.h"
+
+// Writes values to a tag's elements from `first` on; done is called once.
+using TagWriter = std::function<void(int tag, int first, const std::vector<std::int32_t> &values,
+                                     WriteDone done)>;
+
+struct ModbusAnswer {
+    int exception = 0; // 0: a normal reply
+    // For a normal reply to a read: the table's values from the address on.
+    std::vector<std::uint16_t> registers;
+    std::vector<std::uint8_t> bits;
+};
+
+class ModbusRequests {
+public:
+    ModbusRequests(const GatewayConfig &config, const ModbusMap &map, const ValueCache &cache,
+                   TagWriter writer);
+
+    // `pdu`: the function code and what follows it. Blocks while a write is carried out, at
+    // most `writeWait`.
+    ModbusAnswer answer(const std::uint8_t *pdu, int length) const;
+
+private:
+    struct ElementRead {
+        int exception = 0;
+        std::int32_t value = 0;
+        ModbusSlot slot;
+    };
+    // The element an address holds, or the exception a read of it gets.
+    ElementRead element(ModbusTable table, int address, TagValue &cached, int &cachedTag) const;
+    ModbusAnswer readRegisters(ModbusTable table, int address, int quantity) const;
+    ModbusAnswer readBits(ModbusTable table, int address, int quantity) const;
+    ModbusAnswer writeRegisters(int address, const std::vector<std::uint16_t> &values) const;
+    ModbusAnswer writeBits(int address, const std::vector<std::uint8_t> &values) const;
+    // Runs of one tag's elements: hands each to the writer and waits for all.
+    struct Run {
+        int tag;
+        int first;
+        std::vector<std::int32_t> values;
+    };
+    static void extend(std::vector<Run> &runs, const ModbusSlot &slot, std::int32_t value);
+    ModbusAnswer carryOut(const std::vector<Run> &runs) const;
+
+    const GatewayConfig &config_;
+    const ModbusMap &map_;
+    const ValueCache &cache_;
+    TagWriter writer_;
+};
+
+#endif

@@ -1,0 +1,456 @@
+// SPDX-License-Identifier: MIT
+#include "gateway/mqtt/mqtt_bridge.h"
+
+#include "gateway/mqtt/mqtt_client_setup.h"
+#include "gateway/mqtt/mqtt_set_payload.h"
+
+#include <mosquitto.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The longest the thread waits in the network loop before it looks at stop() again while
+// no packet moves (a publish from another thread wakes it at once).
+constexpr int kLoopTimeoutMs = 100;
+// How long stop() lets the last packets (offline, the disconnect) go out.
+constexpr auto kFlushLimit = std::chrono::seconds(1);
+constexpr int kQos = 1;
+constexpr char kOnline[] = "online";
+constexpr char kOffline[] = "offline";
+constexpr char kSetLevel[] = "/set";
+
+void initLibraryOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mosquitto_lib_init(); });
+}
+
+bool isLoopback(const std::string &host)
+{
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+} // namespace
+
+// Everything the thread, the callers and late WriteDone calls share; held by the bridge and
+// by every WriteDone handed out, so a late outcome finds it still there.
+struct MqttBridge::Core : std::enable_shared_from_this<Core> {
+    struct Incoming {
+        std::string topic;
+        std::string payload;
+        bool retained;
+    };
+
+    MqttSettings settings;
+    std::map<std::string, bool> writable; // tag name -> writable; fixed after construction
+    WriteRequest onWrite;
+    std::string statusTopic, statsTopic, setFilter, setTopicStart;
+    mosquitto *client = nullptr; // made by start(), destroyed by stop() after the join
+
+    // Guards what follows and every publish on client, so that the broker gets a tag's
+    // payloads in the order they were given and none after offline.
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    bool started = false;
+    bool stopRequested = false;
+    bool online = false; // the broker accepted the connection and online is published
+    bool offlineSent = false;
+    std::map<std::string, std::string> retained; // tag name -> its last payload
+    // libmosquitto's own warnings, passed on by the thread outside any lock.
+    std::mutex libraryLogMutex;
+    std::vector<std::string> libraryLog;
+
+    // The thread's alone: what the callbacks saw during one mosquitto_loop call.
+    std::vector<Incoming> inbox;
+    bool connackSeen = false;
+    int connackCode = 0;
+    std::string lastFailure;
+
+    void log(const std::string &line) const
+    {
+        if (settings.log) {
+            settings.log(line);
+        }
+    }
+    std::string brokerName() const { return settings.host + ":" + std::to_string(settings.port); }
+    bool stopping()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return stopRequested;
+    }
+    // Under mutex.
+    bool sendLocked(const std::string &topic, const std::string &payload, int qos, bool retain)
+    {
+        return mosquitto_publish(client, nullptr, topic.c_str(), static_cast<int>(payload.size()),
+                                 payload.data(), qos, retain) == MOSQ_ERR_SUCCESS;
+    }
+
+    void run();
+    std::string connectAndServe(bool &accepted);
+    void goOnline();
+    void shutdown(bool accepted);
+    // Logs libmosquitto's lines kept so far, or drops them when not report.
+    void passOnLibraryLog(bool report);
+    void handleSet(const Incoming &message);
+    void publishResult(const std::string &tag, WriteOutcome outcome, const std::string &reason);
+    WriteDone makeDone(const std::string &tag);
+
+    static void onConnect(mosquitto *, void *core, int code);
+    static void onMessage(mosquitto *, void *core, const mosquitto_message *message);
+    static void onLibraryLog(mosquitto *, void *core, int level, const char *text);
+};
+
+// The thread: connect, serve until the connection ends, pause, again.
+void MqttBridge::Core::run()
+{
+    int pauseMs = settings.reconnectMinMs;
+    while (!stopping()) {
+        bool accepted = false;
+        const std::string failure = connectAndServe(accepted);
+        // A broker that stays away is reported once, not at every attempt.
+        const bool report = !failure.empty() && failure != lastFailure;
+        passOnLibraryLog(report);
+        if (accepted) {
+            pauseMs = settings.reconnectMinMs;
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        if (stopRequested) {
+            break;
+        }
+        lock.unlock();
+        if (report) {
+            log("MQTT: " + failure + "; retrying, pauses " + std::to_string(pauseMs) +
+                " ms up to " + std::to_string(settings.reconnectMaxMs) + " ms");
+            lastFailure = failure;
+        }
+        lock.lock();
+        wake.wait_for(lock, std::chrono::milliseconds(pauseMs), [this] { return stopRequested; });
+        pauseMs = std::min(pauseMs * 2, settings.reconnectMaxMs);
+    }
+}
+
+// One connection from the attempt to its end; the reason it ended (empty after stop()).
+std::string MqttBridge::Core::connectAndServe(bool &accepted)
+{
+    connackSeen = false;
+    std::string refusal;
+    int rc = mosquitto_connect_async(client, settings.host.c_str(), settings.port,
+                                     settings.keepAliveSeconds);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        return "cannot connect to " + brokerName() + ": " + mosquitto_strerror(rc);
+    }
+    const Clock::time_point attempt = Clock::now();
+    for (;;) {
+        rc = mosquitto_loop(client, kLoopTimeoutMs, 1);
+        if (connackSeen) {
+            connackSeen = false;
+            if (connackCode == 0) {
+                accepted = true;
+                lastFailure.clear();
+                goOnline();
+            } else {
+                refusal = mosquitto_connack_string(connackCode);
+            }
+        }
+        std::vector<Incoming> messages;
+        messages.swap(inbox);
+        for (const Incoming &message : messages) {
+            handleSet(message);
+        }
+        if (accepted) {
+            passOnLibraryLog(true);
+        }
+        if (stopping()) {
+            shutdown(accepted);
+            return {};
+        }
+        if (rc != MOSQ_ERR_SUCCESS || !refusal.empty()) {
+            break;
+        }
+        if (!accepted && Clock::now() - attempt > std::chrono::seconds(settings.keepAliveSeconds)) {
+            return "no answer from " + brokerName();
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        online = false;
+    }
+    if (!refusal.empty()) {
+        return "broker " + brokerName() + " refused the connection: " + refusal;
+    }
+    return (accepted ? "connection to " + brokerName() + " ended: "
+                     : "cannot connect to " + brokerName() + ": ") +
+           mosquitto_strerror(rc);
+}
+
+// After the broker accepted: take writes, then online and every tag's last payload.
+void MqttBridge::Core::goOnline()
+{
+    const int rc = mosquitto_subscribe(client, nullptr, setFilter.c_str(), kQos);
+    bool sent = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        online = true;
+        offlineSent = false;
+        sent = sendLocked(statusTopic, kOnline, kQos, true);
+        for (const auto &[name, payload] : retained) {
+            sent = sendLocked(mqttTopic(settings.prefix, name), payload, kQos, true) && sent;
+        }
+    }
+    log("MQTT: connected to " + brokerName());
+    if (rc != MOSQ_ERR_SUCCESS) {
+        log("MQTT: subscribing to " + setFilter + " failed: " + mosquitto_strerror(rc));
+    }
+    if (!sent) {
+        log("MQTT: publishing online and the tags after the connect failed");
+    }
+}
+
+// stop() seen: offline (unless stop() sent it), a clean disconnect, and the time to send them.
+void MqttBridge::Core::shutdown(bool accepted)
+{
+    if (!accepted) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!offlineSent) {
+            sendLocked(statusTopic, kOffline, kQos, true);
+            offlineSent = true;
+        }
+        online = false;
+    }
+    mosquitto_disconnect(client);
+    const Clock::time_point limit = Clock::now() + kFlushLimit;
+    // After the disconnect is written libmosquitto closes the socket and the loop fails.
+    while (Clock::now() < limit && mosquitto_loop(client, kLoopTimeoutMs, 1) == MOSQ_ERR_SUCCESS) {
+    }
+}
+
+void MqttBridge::Core::passOnLibraryLog(bool report)
+{
+    std::vector<std::string> lines;
+    {
+        std::lock_guard<std::mutex> lock(libraryLogMutex);
+        lines.swap(libraryLog);
+    }
+    if (!report) {
+        return;
+    }
+    for (const std::string &line : lines) {
+        log("MQTT: libmosquitto: " + line);
+    }
+}
+
+// A PREFIX/NAME/set message: refused here, or handed to the caller with its values.
+void MqttBridge::Core::handleSet(const Incoming &message)
+{
+    // A set message the broker kept would be written again at every connect.
+    if (message.retained) {
+        log("MQTT: retained message on " + message.topic + " ignored: a write is never retained");
+        return;
+    }
+    const std::size_t framing = setTopicStart.size() + sizeof kSetLevel - 1;
+    if (message.topic.size() <= framing) {
+        return;
+    }
+    const std::size_t nameLength = message.topic.size() - framing;
+    const std::string tag = message.topic.substr(setTopicStart.size(), nameLength);
+    const auto found = writable.find(tag);
+    if (found == writable.end()) {
+        publishResult(tag, WriteOutcome::Refused, "unknown tag");
+        return;
+    }
+    if (!found->second || !onWrite) {
+        publishResult(tag, WriteOutcome::Refused, "tag is read-only");
+        return;
+    }
+    SetPayload payload = readSetPayload(message.payload);
+    if (!payload.ok) {
+        publishResult(tag, WriteOutcome::Refused, payload.reason);
+        return;
+    }
+    onWrite(tag, payload.values, makeDone(tag));
+}
+
+void MqttBridge::Core::publishResult(const std::string &tag, WriteOutcome outcome,
+                                     const std::string &reason)
+{
+    nlohmann::json result = {{"result", writeOutcomeText(outcome)}};
+    if (!reason.empty()) {
+        result["reason"] = reason;
+    }
+    const std::string topic = mqttTopic(settings.prefix, tag) + "/set/result";
+    const std::string payload =
+        result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    bool sent = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        sent = online && sendLocked(topic, payload, kQos, false);
+    }
+    if (!sent) {
+        log("MQTT: result " + payload + " for " + tag + " not published: broker not connected");
+    }
+}
+
+WriteDone MqttBridge::Core::makeDone(const std::string &tag)
+{
+    auto called = std::make_shared<std::atomic<bool>>(false);
+    return
+        [core = shared_from_this(), tag, called](WriteOutcome outcome, const std::string &reason) {
+            if (called->exchange(true)) {
+                core->log("MQTT: a second outcome for one write to " + tag + " ignored");
+                return;
+            }
+            core->publishResult(tag, outcome, reason);
+        };
+}
+
+void MqttBridge::Core::onConnect(mosquitto *, void *core, int code)
+{
+    auto *self = static_cast<Core *>(core);
+    self->connackSeen = true;
+    self->connackCode = code;
+}
+
+void MqttBridge::Core::onMessage(mosquitto *, void *core, const mosquitto_message *message)
+{
+    auto *self = static_cast<Core *>(core);
+    const auto *bytes = static_cast<const char *>(message->payload);
+    self->inbox.push_back({message->topic,
+                           std::string(bytes, bytes + std::max(message->payloadlen, 0)),
+                           message->retain});
+}
+
+void MqttBridge::Core::onLibraryLog(mosquitto *, void *core, int level, const char *text)
+{
+    if ((level & (MOSQ_LOG_ERR | MOSQ_LOG_WARNING)) == 0) {
+        return;
+    }
+    auto *self = static_cast<Core *>(core);
+    std::lock_guard<std::mutex> lock(self->libraryLogMutex);
+    self->libraryLog.emplace_back(text);
+}
+
+MqttBridge::MqttBridge(MqttSettings settings, std::vector<MqttTag> tags, WriteRequest onWrite)
+    : core_(std::make_shared<Core>())
+{
+    core_->settings = std::move(settings);
+    for (const MqttTag &tag : tags) {
+        core_->writable[tag.name] = tag.writable;
+    }
+    core_->onWrite = std::move(onWrite);
+    const std::string &prefix = core_->settings.prefix;
+    core_->statusTopic = mqttTopic(prefix, "status");
+    core_->statsTopic = mqttTopic(prefix, "stats");
+    core_->setFilter = mqttTopic(prefix, "+/set");
+    core_->setTopicStart = prefix.empty() ? std::string() : prefix + "/";
+    tags_ = std::move(tags);
+}
+
+MqttBridge::~MqttBridge()
+{
+    stop();
+}
+
+bool MqttBridge::start(std::string &error)
+{
+    Core &core = *core_;
+    if (core.started) {
+        error = "the MQTT bridge is started already";
+        return false;
+    }
+    if (!checkMqttSettings(core.settings, tags_, error)) {
+        return false;
+    }
+    initLibraryOnce();
+    const std::string &clientId = core.settings.clientId;
+    core.client = mosquitto_new(clientId.empty() ? nullptr : clientId.c_str(), true, &core);
+    if (core.client == nullptr) {
+        error = "cannot make an MQTT client (client id '" + clientId + "')";
+        return false;
+    }
+    if (!setUpMqttClient(core.client, core.settings, core.statusTopic, error)) {
+        mosquitto_destroy(core.client);
+        core.client = nullptr;
+        return false;
+    }
+    // Publishes come from other threads too: libmosquitto locks and wakes its loop for them.
+    mosquitto_threaded_set(core.client, true);
+    mosquitto_connect_callback_set(core.client, &Core::onConnect);
+    mosquitto_message_callback_set(core.client, &Core::onMessage);
+    mosquitto_log_callback_set(core.client, &Core::onLibraryLog);
+    if (!core.settings.password.empty() && !core.settings.tls && !isLoopback(core.settings.host)) {
+        core.log("MQTT: warning: the broker password goes to " + core.settings.host +
+                 " unencrypted (tls is off)");
+    }
+    core.started = true;
+    thread_ = std::thread([core = core_] { core->run(); });
+    return true;
+}
+
+void MqttBridge::stop()
+{
+    Core &core = *core_;
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        core.stopRequested = true;
+        // Sent from here, the publish also wakes the thread out of its network loop.
+        if (core.online) {
+            core.sendLocked(core.statusTopic, kOffline, kQos, true);
+            core.offlineSent = true;
+            core.online = false;
+        }
+    }
+    core.wake.notify_all();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    if (core.client != nullptr) {
+        mosquitto_destroy(core.client);
+        core.client = nullptr;
+    }
+}
+
+void MqttBridge::publishTag(const std::string &name, const nlohmann::json &payload)
+{
+    if (!isValidMqttTagName(name)) {
+        core_->log("MQTT: tag '" + name + "' not published: not a topic name");
+        return;
+    }
+    std::string text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string topic = mqttTopic(core_->settings.prefix, name);
+    bool failed = false;
+    {
+        std::lock_guard<std::mutex> lock(core_->mutex);
+        std::string &kept = core_->retained[name];
+        kept = std::move(text);
+        failed = core_->online && !core_->sendLocked(topic, kept, kQos, true);
+    }
+    if (failed) {
+        core_->log("MQTT: publishing " + topic + " failed");
+    }
+}
+
+void MqttBridge::publishStats(const nlohmann::json &stats)
+{
+    const std::string text = stats.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    if (core_->online) {
+        core_->sendLocked(core_->statsTopic, text, 0, false);
+    }
+}
+
+bool MqttBridge::connected() const
+{
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    return core_->online;
+}

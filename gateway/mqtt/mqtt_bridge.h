@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#ifndef JETTER_GATEWAY_MQTT_MQTT_BRIDGE_H
+#define JETTER_GATEWAY_MQTT_MQTT_BRIDGE_H
+
+// The gateway's MQTT side: one broker connection that publishes the tags and takes writes.
+//
+// | topic                    | direction | QoS | retained | payload                          |
+// |--------------------------|-----------|-----|----------|----------------------------------|
+// | PREFIX/status            | out       | 1   | yes      | online; offline on stop and as   |
+// |                          |           |     |          | the last will                    |
+// | PREFIX/NAME              | out       | 1   | yes      | the caller's JSON                |
+// | PREFIX/stats             | out       | 0   | no       | the caller's JSON                |
+// | PREFIX/NAME/set          | in        | 1   | -        | a JSON integer or integer array  |
+// | PREFIX/NAME/set/result   | out       | 1   | no       | {"result":"done"},               |
+// |                          |           |     |          | {"result":"refused","reason":..} |
+//
+// The bridge's thread connects, reconnects after a pause that doubles from reconnectMinMs to
+// reconnectMaxMs (back to the shortest after a connect the broker accepts) and, on every
+// connect, publishes online and the last payload of every tag again. Nothing the caller calls
+// waits for the broker.
+
+#include "gateway/mqtt/mqtt_settings.h"
+#include "gateway/mqtt/mqtt_topic_names.h"
+#include "gateway/tags/write_outcome.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class MqttBridge {
+public:
+    // For PREFIX/NAME/set messages of a writable tag with a good payload: the tag and the
+    // payload's integers (one for a JSON number, each element of an array). Called on the
+    // bridge's thread, never under its lock; the handler calls done exactly once, from any
+    // thread, at any time (after the bridge is gone too: the result is then dropped; a second
+    // call is logged and ignored).
+    using WriteRequest = std::function<void(
+        const std::string &tag, const std::vector<std::int64_t> &values, WriteDone done)>;
+
+    MqttBridge(MqttSettings settings, std::vector<MqttTag> tags, WriteRequest onWrite);
+    ~MqttBridge(); // stop()
+    MqttBridge(const MqttBridge &) = delete;
+    MqttBridge &operator=(const MqttBridge &) = delete;
+
+    // Checks the settings and the tags and starts the bridge's thread; false with the reason
+    // when a setting or a tag name is unusable. Never waits for the broker.
+    bool start(std::string &error);
+    // Publishes offline, disconnects and joins the thread; waits at most about a second for
+    // the broker to take the last packets. Not from the WriteRequest handler or the log.
+    void stop();
+
+    // PREFIX/name, retained, QoS 1, for any name isValidMqttTagName takes (others are logged
+    // and dropped); kept, so the last payload is published again after each connect. Every
+    // payload goes out, in order, while connected; while the broker is away only the last is
+    // kept. Thread-safe, never waits for the broker.
+    void publishTag(const std::string &name, const nlohmann::json &payload);
+    // PREFIX/stats, QoS 0, not retained; dropped while the broker is away.
+    void publishStats(const nlohmann::json &stats);
+    // The broker has accepted the connection and online is published.
+    bool connected() const;
+
+private:
+    struct Core;
+    std::shared_ptr<Core> core_;
+    std::vector<MqttTag> tags_;
+    std::thread thread_;
+};
+
+#endif

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#include "service/log_report.h"
+
+#include "service/log.h"
+
+void LogReport::started(const RunDescription &run)
+{
+    logLine(LogLevel::Info, "polling " + std::to_string(run.tags) + " tags over " +
+                                run.link.toStdString() + " with " + run.driverPath.toStdString());
+}
+
+void LogReport::givenUp(const VariableLabel &variable, int code)
+{
+    // A dead controller gives every tag up every cycle: the first of each name, then one in a
+    // hundred.
+    const std::string name = variable.name.toStdString();
+    const std::uint64_t seen = ++givenUpCounts_[name];
+    if (seen == 1 || seen % 100 == 0)
+        logLine(LogLevel::Warning, name + " given up with code " + std::to_string(code) + " (" +
+                                       std::to_string(seen) + " times so far)");
+}
+
+void LogReport::linkEvent(const QString &message)
+{
+    logLine(LogLevel::Warning, message.toStdString());
+}
+
+void LogReport::finished(const ExchangeSummary &summary)
+{
+    logLine(LogLevel::Info, "stopped after " + std::to_string(summary.exchanges) +
+                                " exchanges, " + std::to_string(summary.cycles) + " cycles, " +
+                                std::to_string(summary.givenUpTotal()) + " given up");
+}

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+#include "service/mqtt_side.h"
+
+#include "mqtt/mqtt_bridge.h"
+#include "service/log.h"
+#include "service/tag_payload.h"
+#include "tags/write_range.h"
+
+namespace {
+MqttSettings bridgeSettings(const MqttConfig &config)
+{
+    MqttSettings settings;
+    settings.host = config.host;
+    settings.port = config.port;
+    settings.prefix = config.prefix;
+    settings.clientId = config.clientId;
+    settings.username = config.username;
+    settings.password = config.password;
+    settings.tls = config.tls;
+    settings.caFile = config.caFile;
+    settings.certFile = config.certFile;
+    settings.keyFile = config.keyFile;
+    settings.keepAliveSeconds = config.keepAliveSeconds;
+    settings.log = [](const std::string &message) { logLine(LogLevel::Info, "mqtt: " + message); };
+    return settings;
+}
+
+std::vector<MqttTag> bridgeTags(const GatewayConfig &config)
+{
+    std::vector<MqttTag> tags;
+    for (const GatewayTag &tag : config.tags) {
+        if (tag.mqtt)
+            tags.push_back({tag.tag.name.toStdString(), tag.writable});
+    }
+    return tags;
+}
+} // namespace
+
+MqttSide::MqttSide(const GatewayConfig &config, WriteTracker &tracker) : config_(config)
+{
+    bridge_ = std::make_unique<MqttBridge>(
+        bridgeSettings(config.mqtt), bridgeTags(config),
+        [this, &tracker](const std::string &name, const std::vector<std::int64_t> &values,
+                         WriteDone done) {
+            const GatewayTag *found = nullptr;
+            for (const GatewayTag &tag : config_.tags) {
+                if (tag.tag.name.toStdString() == name)
+                    found = &tag;
+            }
+            if (found == nullptr || !found->writable || !found->mqtt) {
+                done(WriteOutcome::Refused, "not a writable tag");
+                return;
+            }
+            const std::string problem =
+                writeRangeProblem(found->tag, config_.host.driver.framing, values);
+            if (!problem.empty()) {
+                done(WriteOutcome::Refused, problem);
+                return;
+            }
+            tracker.write(found->tag, 0, std::vector<std::int32_t>(values.begin(), values.end()),
+                          std::move(done));
+        });
+}
+
+MqttSide::~MqttSide()
+{
+    stop();
+}
+
+bool MqttSide::start(std::string &error)
+{
+    return bridge_->start(error);
+}
+
+void MqttSide::stop()
+{
+    bridge_->stop();
+}
+
+void MqttSide::tagChanged(int tag, const TagValue &value)
+{
+    const GatewayTag &changed = config_.tags.at(static_cast<std::size_t>(tag));
+    if (changed.mqtt)
+        bridge_->publishTag(changed.tag.name.toStdString(), tagPayload(changed.tag, value));
+}
+
+void MqttSide::publishStats(const nlohmann::json &stats)
+{
+    bridge_->publishStats(stats);
+}

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#include "tags/write_range.h"
+
+#include "driverapi/data_types.h"
+#include "driverapi/wire_limits.h"
+
+std::string writeRangeProblem(const HostTag &tag, WireFraming framing,
+                              const std::vector<std::int64_t> &values)
+{
+    if (values.empty())
+        return "no value";
+    if (values.size() > static_cast<std::size_t>(tag.count))
+        return std::to_string(values.size()) + " values for " + std::to_string(tag.count) +
+               " elements";
+    std::int64_t lowest = INT32_MIN, highest = INT32_MAX;
+    if (isBitType(tag.dataType)) {
+        lowest = 0;
+        highest = 1;
+    } else if (carriesSixteenBits(framing, tag.dataType)) {
+        lowest = 0;
+        highest = kLargestDelimitedShortWord;
+    }
+    for (const std::int64_t value : values) {
+        if (value < lowest || value > highest)
+            return std::to_string(value) + " is outside " + std::to_string(lowest) + " to " +
+                   std::to_string(highest);
+    }
+    return {};
+}

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+// jetter-gateway --check-config: the resolved mapping of a good file, and for a bad one exit
+// status 2 with the file, line and field of each error.
+
+#include <gtest/gtest.h>
+
+#include "gateway/gateway_process.h"
+
+namespace {
+const char *const kLink = "[link]\nkind = \"builtin\"\n";
+
+TEST(CheckConfig, PrintsTheResolvedMapping)
+{
+    TemporaryFile tagFile("level 3 100 4\n");
+    // Top-level keys before the first table.
+    const HostResult result = checkConfig("tag_file = \"" + tagFile.path() + "\"\n" + kLink +
+                                          "[modbus]\nport = 1502\n"
+                                          "[mqtt]\nprefix = \"plant/line1\"\n"
+                                          "[[tag]]\nname = \"speed\"\ntype = 6\naddress = 500\n"
+                                          "writable = true\nmodbus = 10\n"
+                                          "[[tag]]\nname = \"level\"\n"
+                                          "modbus = { address = 0, word_order = \"low-first\" }\n"
+                                          "[[tag]]\nname = \"lamps\"\ntype = 2\naddress = 3\n"
+                                          "count = 8\nwritable = true\nmodbus = 0\nmqtt = false\n"
+                                          "[driver]\nframing = \"length-prefixed\"\n");
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    for (const char *line :
+         {"tag level type 3 address 100 count 4 read-only mqtt plant/line1/level",
+          "tag speed type 6 address 500 count 1 writable mqtt plant/line1/speed",
+          "tag lamps type 2 address 3 count 8 writable\n", "modbus 127.0.0.1:1502",
+          "coils 0-7 lamps", "holding 10-11 speed type 6 address 500 count 1 registers 2 high-first",
+          "input 0-7 level type 3 address 100 count 4 registers 2 low-first"})
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+}
+
+struct BadConfig {
+    const char *name;
+    std::string body; // after the link, unless it has its own
+    const char *error; // after "FILE:"
+};
+
+class CheckConfigErrors : public ::testing::TestWithParam<BadConfig> {};
+
+TEST_P(CheckConfigErrors, NameFileLineAndField)
+{
+    std::string path;
+    const std::string body = GetParam().body;
+    const HostResult result =
+        checkConfig(body.rfind("[link]", 0) == 0 ? body : kLink + body, &path);
+    EXPECT_EQ(result.exitStatus, 2) << result.out;
+    EXPECT_NE(result.err.find(path + ":" + GetParam().error), std::string::npos)
+        << "wanted " << GetParam().error << "\ngot " << result.err;
+}
+
+const std::string kSpeed = "[[tag]]\nname = \"speed\"\ntype = 6\naddress = 500\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckConfigErrors,
+    ::testing::Values(
+        BadConfig{"Syntax", "[modbus\nport = 1\n", "3: "},
+        BadConfig{"UnknownKey", kSpeed + "writeable = true\n", "7: tag[0].writeable: unknown key"},
+        BadConfig{"NoTags", "[modbus]\n", " tag: no tags"},
+        BadConfig{"LinkKind", "[link]\nkind = \"udp\"\n" + kSpeed, "2: link.kind"},
+        BadConfig{"TcpWithoutPort", "[link]\nkind = \"tcp\"\n" + kSpeed, "2: link.port: missing"},
+        BadConfig{"Framing", "[driver]\nframing = \"fast\"\n" + kSpeed,
+                  "4: driver.framing: 'fast' is not one of delimited, length-prefixed"},
+        BadConfig{"DataType", "[[tag]]\nname = \"x\"\ntype = 9\naddress = 1\n",
+                  "3: tag[0].data type"},
+        BadConfig{"AddressPastImage", "[[tag]]\nname = \"x\"\ntype = 6\naddress = 4999\ncount = 2\n",
+                  "3: tag[0].count"},
+        BadConfig{"NoBitCode", "[[tag]]\nname = \"x\"\ntype = 0\naddress = 117\n", "3: address"},
+        BadConfig{"DelimitedBitTagOfSeveral",
+                  "[[tag]]\nname = \"x\"\ntype = 2\naddress = 1\ncount = 2\n",
+                  "3: count: the delimited wire reads one bit a request"},
+        BadConfig{"DuplicateName", kSpeed + kSpeed, "7: tag[1].name"},
+        BadConfig{"OwnTopicName", "[[tag]]\nname = \"status\"\ntype = 6\naddress = 1\n",
+                  "3: tag[0].name: 'status' is a topic"},
+        BadConfig{"UnknownTagOfFile", "[[tag]]\nname = \"nowhere\"\nmodbus = 1\n",
+                  "3: tag[0].name: 'nowhere' is no tag"},
+        BadConfig{"WordOrder", kSpeed + "modbus = { address = 0, word_order = \"middle\" }\n",
+                  "7: tag[0].modbus.word_order"},
+        BadConfig{"Overlap",
+                  kSpeed + "modbus = 10\n[[tag]]\nname = \"other\"\ntype = 7\naddress = 1\n"
+                           "modbus = 11\n",
+                  "8: modbus (other): addresses 11 to 12 of the input table overlap those of "
+                  "speed (10 to 11)"},
+        BadConfig{"PastLastAddress", kSpeed + "modbus = 65535\n", "3: modbus (speed)"},
+        BadConfig{"DelimitedType0Writable",
+                  "[[tag]]\nname = \"x\"\ntype = 0\naddress = 101\nwritable = true\nmodbus = 0\n",
+                  "3: modbus (x): writable, but the delimited wire has no write frame for type 0"},
+        BadConfig{"DelimitedType8Writable",
+                  "[[tag]]\nname = \"x\"\ntype = 8\naddress = 1\nwritable = true\nmodbus = 0\n",
+                  "3: modbus (x): writable, but the delimited wire has no write frame for type 8"},
+        BadConfig{"DelimitedShortWordTwoRegisters",
+                  "[[tag]]\nname = \"x\"\ntype = 4\naddress = 1\nwritable = true\nmodbus = 0\n",
+                  "3: modbus (x): writable type 4 over the delimited wire carries 16 bits"},
+        BadConfig{"RegistersOfLongWord", kSpeed + "modbus = { address = 0, registers = 1 }\n",
+                  "7: tag[0].modbus.registers"},
+        BadConfig{"MqttPrefix", "[mqtt]\nprefix = \"plant/#\"\n" + kSpeed, "4: mqtt.prefix"},
+        BadConfig{"PasswordInTheClear",
+                  "[mqtt]\nprefix = \"p\"\nhost = \"broker.plant\"\nusername = \"u\"\n"
+                  "password = \"secret\"\n" + kSpeed,
+                  "7: mqtt.password: a password goes to a broker off this machine only over tls"}),
+    [](const ::testing::TestParamInfo<BadConfig> &parameter) { return parameter.param.name; });
+
+// Every error of a file is reported, not just the first.
+TEST(CheckConfig, ReportsEveryError)
+{
+    const HostResult result =
+        checkConfig(std::string(kLink) + "[driver]\nstation = 300\nretry_limit = \"two\"\n" + kSpeed);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_NE(result.err.find("driver.station: 300 is outside 0 to 255"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("driver.retry_limit: expected an integer"), std::string::npos)
+        << result.err;
+}
+
+TEST(CheckConfig, TagFileErrorsNameTheTagFile)
+{
+    TemporaryFile tagFile("ok 6 1\nbad 6 x\n");
+    const HostResult result =
+        checkConfig("tag_file = \"" + tagFile.path() + "\"\n" + kLink);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_NE(result.err.find(tagFile.path() + ":2: address"), std::string::npos) << result.err;
+}
+} // namespace
