@@ -467,16 +467,6 @@ void checkTagRules(Reader &reader, const GatewayConfig &config)
     QString error;
     if (!checkWorkReachesController(config.host.driver, work, error))
         reader.failFromHost(error, reader.path(), 0);
-    // A delimited bit read carries the first element only: the others would be served from
-    // the image, never read from the controller.
-    if (config.host.driver.framing != WireFraming::Delimited)
-        return;
-    for (const GatewayTag &tag : config.tags) {
-        if (isBitType(tag.tag.dataType) && tag.tag.count > 1)
-            reader.failFromHost(tag.tag.origin + QStringLiteral(": count: the delimited wire reads "
-                                                                "one bit a request: one tag a bit"),
-                                reader.path(), 0);
-    }
 }
 } // namespace
 

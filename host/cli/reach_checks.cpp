@@ -55,13 +55,28 @@ QString bitCodeError(std::int32_t dataType, std::int32_t address, std::int32_t c
         .arg(bitCodeForm(), sameBitText(element));
 }
 
-bool checkTags(const std::vector<HostTag> &tags, QString &error)
+// A delimited bit read carries its first element only; the others would be shown from the
+// image, never read from the controller. Empty when the read carries every element.
+QString elementsProblem(WireFraming framing, std::int32_t dataType, std::int32_t count)
+{
+    if (framing != WireFraming::Delimited || !isBitType(dataType) || count <= 1)
+        return {};
+    return QStringLiteral("count: the delimited wire reads one bit a request: give each bit "
+                          "its own tag or once-read, or use --framing length-prefixed");
+}
+
+bool checkTags(WireFraming framing, const std::vector<HostTag> &tags, QString &error)
 {
     for (const HostTag &tag : tags) {
         const std::optional<std::int32_t> element =
             firstNonBitCode(tag.dataType, tag.address, tag.count);
-        if (!element)
-            continue;
+        if (!element) {
+            const QString problem = elementsProblem(framing, tag.dataType, tag.count);
+            if (problem.isEmpty())
+                continue;
+            error = QStringLiteral("%1: %2").arg(tag.origin, problem);
+            return false;
+        }
         error =
             QStringLiteral("%1: %2: %3")
                 .arg(tag.origin,
@@ -134,7 +149,8 @@ bool checkWrites(const DriverSettings &driver, const std::vector<WriteRequest> &
     return true;
 }
 
-bool checkOnceReads(const std::vector<VariableTarget> &reads, QString &error)
+bool checkOnceReads(WireFraming framing, const std::vector<VariableTarget> &reads,
+                    QString &error)
 {
     int entries = 0;
     for (const VariableTarget &target : reads) {
@@ -143,6 +159,10 @@ bool checkOnceReads(const std::vector<VariableTarget> &reads, QString &error)
                 firstNonBitCode(target.dataType, target.address, target.count))
             problem = bitCodeError(target.dataType, target.address, target.count, *element,
                                    QStringLiteral("elements"));
+        else if (const QString elements =
+                     elementsProblem(framing, target.dataType, target.count);
+                 !elements.isEmpty())
+            problem = elements;
         else if (++entries > kDriverListLimit)
             problem = QStringLiteral("more once-reads than the driver's once-read list holds "
                                      "(%1)")
@@ -158,6 +178,6 @@ bool checkOnceReads(const std::vector<VariableTarget> &reads, QString &error)
 
 bool checkWorkReachesController(const DriverSettings &driver, const HostWork &work, QString &error)
 {
-    return checkTags(work.tags, error) && checkWrites(driver, work.writes, error) &&
-           checkOnceReads(work.onceReads, error);
+    return checkTags(driver.framing, work.tags, error) && checkWrites(driver, work.writes, error) &&
+           checkOnceReads(driver.framing, work.onceReads, error);
 }

@@ -10,6 +10,8 @@
 // - with --set-register-mode 2, a write that the chosen wire variant cannot carry: types 0
 //   and 8 in the delimited variant, a delimited value of types 3 to 5 outside 0 to 65535,
 //   a length-prefixed write of more than 233 data bytes;
+// - a tag or once-read of types 0 to 2 with more than one element in the delimited variant,
+//   whose bit read carries the first element only;
 // - more writes or once-reads than the driver's lists take (1024 entries each).
 //
 // Elements outside the register image are refused where the tags and targets are read.

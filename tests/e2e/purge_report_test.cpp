@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Host, PurgeReport, ::testing::ValuesIn(kPurgeCases), Ca
 TEST(PendingWrites, AWriteThatTakesAWaitingOnesPlaceIsFinished)
 {
     const HostResult result =
-        runHost({"--tag", "a:6:1", "--tag", "b:2:7:2", "--write", "a=1", "--write", "a=2",
+        runHost({"--framing", "length-prefixed", "--tag", "a:6:1", "--tag", "b:2:7:2",
+                 "--write", "a=1", "--write", "a=2",
                  "--write", "a=3", "--write", "b=1,1", "--write", "2:8=0", "--once", "--json"},
                 std::chrono::seconds(10));
     ASSERT_EQ(result.exitStatus, 0) << result.err;

@@ -65,7 +65,7 @@ std::vector<std::string> withOnceReads(std::vector<std::string> arguments)
 // clang-format off
 const SoakCase kSoakCases[] = {
     {"Delimited", withOnceReads({
-        "--tag", "a:6:1", "--tag", "b:3:2:2", "--tag", "c:1:101:2", "--tag", "e:2:40",
+        "--tag", "a:6:1", "--tag", "b:3:2:2", "--tag", "c:1:101", "--tag", "e:2:40",
         "--write", "6:500=7", "--write", "3:600=9", "--write", "2:610=1,0,1", "--write", "7:50=3",
         "--read-once", "3:710:2", "--read-once", "0:101",
         "--retries", "1", "--drop", "3", "--short", "3", "--garbage", "3", "--corrupt", "3",

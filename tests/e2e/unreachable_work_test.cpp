@@ -80,6 +80,11 @@ const RefusedCase kRefusedCases[] = {
      {"--write lv=1,-1,3: -1 does not fit a delimited write of data type 4"}},
     {"DelimitedType5Hex", {"--write", "5:9=0xFFFFFFFF"},
      {"--write 5:9=0xFFFFFFFF: -1 does not fit a delimited write of data type 5"}},
+    // A delimited bit read carries one bit.
+    {"DelimitedBitTagOfSeveral", {"--tag", "l:1:101:4"},
+     {"--tag l:1:101:4: count: the delimited wire reads one bit a request", "--framing length-prefixed"}},
+    {"DelimitedBitOnceReadOfSeveral", {"--read-once", "2:10:3"},
+     {"--read-once 2:10:3: count: the delimited wire reads one bit a request"}},
     // Types without a delimited write frame.
     {"DelimitedType0", {"--write", "0:101=1"},
      {"--write 0:101=1: data type 0 has no write frame in the delimited variant",
@@ -125,11 +130,11 @@ struct EdgeCase {
 // clang-format off
 const EdgeCase kEdgeCases[] = {
     {"Delimited", "delimited",
-     {"--tag", "first:1:101", "--tag", "last:1:2416", "--tag", "group:0:201:16", "--tag", "coil:2:2499",
+     {"--tag", "first:1:101", "--tag", "last:1:2416", "--tag", "group:0:216", "--tag", "coil:2:2499",
       "--tag", "short:3:4999", "--tag", "low:4:0:2", "--tag", "long:7:4999",
       "--write", "first=1", "--write", "last=1", "--write", "coil=1", "--write", "1:116=1",
       "--write", "short=65535", "--write", "low=0,65535", "--write", "long=-1"},
-     R"({"coil":1,"first":1,"group":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"last":1,"long":-1,"low":[0,65535],"short":65535})"},
+     R"({"coil":1,"first":1,"group":0,"last":1,"long":-1,"low":[0,65535],"short":65535})"},
     {"LengthPrefixed", "length-prefixed",
      {"--tag", "bits:0:2401:16", "--tag", "short:3:4999", "--tag", "long:8:4942:58",
       "--write", "bits=" + values(16, "1"), "--write", "short=-1", "--write", "long=" + values(58, "0x7FFFFFFF")},
