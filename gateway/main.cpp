@@ -33,9 +33,7 @@
 #include "service/systemd_notify.h"
 #include "tags/value_cache.h"
 #include "tags/write_tracker.h"
-#if JETTER_GATEWAY_MQTT
 #include "service/mqtt_side.h"
-#endif
 
 namespace {
 
@@ -54,7 +52,7 @@ void printMapping(const GatewayConfig &config)
                     tag.tag.name.toStdString().c_str(), tag.tag.dataType, tag.tag.address,
                     tag.tag.count, tag.writable ? "writable" : "read-only",
                     config.mqtt.enabled && tag.mqtt
-                        ? (" mqtt " + config.mqtt.prefix + "/" + tag.tag.name.toStdString()).c_str()
+                        ? (" mqtt " + config.mqtt.settings.prefix + "/" + tag.tag.name.toStdString()).c_str()
                         : "");
     if (config.modbus.enabled) {
         std::printf("modbus %s:%d\n", config.modbus.listen.c_str(), config.modbus.port);
@@ -122,7 +120,6 @@ int run(const GatewayConfig &configIn)
     }
 
     CycleStats::Publish publishStats;
-#if JETTER_GATEWAY_MQTT
     std::unique_ptr<MqttSide> mqtt;
     if (config.mqtt.enabled) {
         mqtt = std::make_unique<MqttSide>(config, tracker);
@@ -133,10 +130,6 @@ int run(const GatewayConfig &configIn)
         if (!mqtt->start(failure))
             return setupFailure("mqtt: " + failure);
     }
-#else
-    if (config.mqtt.enabled)
-        return setupFailure("this jetter-gateway was built without MQTT");
-#endif
     CycleStats stats(publishStats);
 
     LogReport report;
@@ -158,10 +151,8 @@ int run(const GatewayConfig &configIn)
     tracker.stop();
     if (modbus)
         modbus->stop();
-#if JETTER_GATEWAY_MQTT
     if (mqtt)
         mqtt->stop();
-#endif
     report.finished(summary);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "driverapi/wire_limits.h"
 #include "exchange/host_session.h"
 #include "modbus/modbus_map.h"
+#include "mqtt/mqtt_topic_names.h"
 
 namespace {
 constexpr double kLongestMs = 3600.0 * 1000;
@@ -275,18 +276,13 @@ void readModbus(Reader &reader, const toml::table &root, ModbusSettings &modbus)
     reader.integer(*table, "max_clients", "modbus.", 1, 256, modbus.maxClients);
 }
 
-bool isTopicWord(const std::string &text)
-{
-    return !text.empty() && text.find_first_of("+#") == std::string::npos &&
-           text.front() != '/' && text.back() != '/';
-}
-
-void readMqtt(Reader &reader, const toml::table &root, MqttConfig &mqtt)
+void readMqtt(Reader &reader, const toml::table &root, MqttConfig &config)
 {
     const toml::table *table = reader.table(root, "mqtt", "mqtt");
     if (table == nullptr)
         return;
-    mqtt.enabled = true;
+    config.enabled = true;
+    MqttSettings &mqtt = config.settings;
     reader.onlyKeys(*table,
                     {"host", "port", "prefix", "client_id", "username", "password", "tls",
                      "ca_file", "cert_file", "key_file", "keepalive_s"},
@@ -294,9 +290,9 @@ void readMqtt(Reader &reader, const toml::table &root, MqttConfig &mqtt)
     reader.text(*table, "host", "mqtt.", mqtt.host);
     reader.integer(*table, "port", "mqtt.", 1, 65535, mqtt.port);
     reader.text(*table, "prefix", "mqtt.", mqtt.prefix);
-    if (!isTopicWord(mqtt.prefix))
+    if (mqtt.prefix.empty() || !isValidMqttPrefix(mqtt.prefix))
         reader.fail(table->get("prefix") != nullptr ? table->get("prefix") : table, "mqtt.prefix",
-                    "missing or not a topic prefix (no + or #, no / at either end)");
+                    "missing or not a topic prefix (no + or #, no $ first, no / at either end or twice)");
     reader.text(*table, "client_id", "mqtt.", mqtt.clientId);
     if (mqtt.clientId.empty())
         mqtt.clientId = "jetter-gateway-" + mqtt.prefix;

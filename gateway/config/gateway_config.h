@@ -34,6 +34,7 @@
 
 #include "cli/host_options.h"
 #include "driverapi/host_tag.h"
+#include "mqtt/mqtt_settings.h"
 
 enum class WordOrder { HighFirst, LowFirst };
 
@@ -62,16 +63,8 @@ struct ModbusSettings {
 };
 
 struct MqttConfig {
-    bool enabled = false; // an [mqtt] table is there
-    std::string host = "127.0.0.1";
-    int port = 1883;
-    std::string prefix;
-    std::string clientId;
-    std::string username;
-    std::string password;
-    bool tls = false;
-    std::string caFile, certFile, keyFile;
-    int keepAliveSeconds = 30;
+    bool enabled = false;  // an [mqtt] table is there
+    MqttSettings settings; // the bridge's settings as the file gives them, without a log
 };
 
 struct GatewayConfig {

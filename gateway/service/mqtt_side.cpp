@@ -9,18 +9,7 @@
 namespace {
 MqttSettings bridgeSettings(const MqttConfig &config)
 {
-    MqttSettings settings;
-    settings.host = config.host;
-    settings.port = config.port;
-    settings.prefix = config.prefix;
-    settings.clientId = config.clientId;
-    settings.username = config.username;
-    settings.password = config.password;
-    settings.tls = config.tls;
-    settings.caFile = config.caFile;
-    settings.certFile = config.certFile;
-    settings.keyFile = config.keyFile;
-    settings.keepAliveSeconds = config.keepAliveSeconds;
+    MqttSettings settings = config.settings;
     settings.log = [](const std::string &message) { logLine(LogLevel::Info, "mqtt: " + message); };
     return settings;
 }
