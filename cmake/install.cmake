@@ -36,6 +36,15 @@ install(FILES ${CMAKE_BINARY_DIR}/package/jetterConfig.cmake
               ${CMAKE_BINARY_DIR}/package/jetterConfigVersion.cmake
         DESTINATION ${JETTER_CMAKE_DIR} COMPONENT development)
 
+# The same package for the build tree, at its top, so that a host finds this build without
+# installing it: cmake -Djetter_DIR=BUILD (or CMAKE_PREFIX_PATH=BUILD). Its targets name the
+# sources' include folder and the library in BUILD/lib.
+export(EXPORT jetterTargets NAMESPACE jetter:: FILE ${CMAKE_BINARY_DIR}/jetterTargets.cmake)
+configure_package_config_file(cmake/jetterConfig.cmake.in ${CMAKE_BINARY_DIR}/jetterConfig.cmake
+    INSTALL_DESTINATION ${CMAKE_BINARY_DIR} INSTALL_PREFIX ${CMAKE_BINARY_DIR})
+configure_file(${CMAKE_BINARY_DIR}/package/jetterConfigVersion.cmake
+               ${CMAKE_BINARY_DIR}/jetterConfigVersion.cmake COPYONLY)
+
 # jetter.pc, whose paths are given from its own folder for the same reason.
 set(JETTER_PC_DIR ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig)
 file(RELATIVE_PATH JETTER_PC_PREFIX ${JETTER_PC_DIR} ${CMAKE_INSTALL_PREFIX})

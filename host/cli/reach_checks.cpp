@@ -25,11 +25,13 @@ QString sameBitText(std::int32_t element)
 }
 
 // The first of elements address .. address + count - 1 that is no bit code, for types 0
-// and 1; none when each names a bit of its own.
-std::optional<std::int32_t> firstNonBitCode(std::int32_t dataType, std::int32_t address,
-                                            std::int32_t count)
+// and 1 in the delimited variant, whose frames carry the bit number a code stands for (the
+// length-prefixed frames carry the address itself, so there every address is one bit of its
+// own); none when each names a bit of its own.
+std::optional<std::int32_t> firstNonBitCode(WireFraming framing, std::int32_t dataType,
+                                            std::int32_t address, std::int32_t count)
 {
-    if (!hasBitCodes(dataType))
+    if (framing != WireFraming::Delimited || !hasBitCodes(dataType))
         return std::nullopt;
     for (std::int32_t element = address; element < address + count; ++element) {
         if (!isBitCode(element))
@@ -69,7 +71,7 @@ bool checkTags(WireFraming framing, const std::vector<HostTag> &tags, QString &e
 {
     for (const HostTag &tag : tags) {
         const std::optional<std::int32_t> element =
-            firstNonBitCode(tag.dataType, tag.address, tag.count);
+            firstNonBitCode(framing, tag.dataType, tag.address, tag.count);
         if (!element) {
             const QString problem = elementsProblem(framing, tag.dataType, tag.count);
             if (problem.isEmpty())
@@ -128,7 +130,7 @@ bool checkWrites(const DriverSettings &driver, const std::vector<WriteRequest> &
         const VariableTarget &target = write.target;
         QString problem;
         if (const std::optional<std::int32_t> element =
-                firstNonBitCode(target.dataType, target.address, target.count))
+                firstNonBitCode(driver.framing, target.dataType, target.address, target.count))
             problem = bitCodeError(target.dataType, target.address, target.count, *element,
                                    QStringLiteral("values"));
         else if (toController)
@@ -156,7 +158,7 @@ bool checkOnceReads(WireFraming framing, const std::vector<VariableTarget> &read
     for (const VariableTarget &target : reads) {
         QString problem;
         if (const std::optional<std::int32_t> element =
-                firstNonBitCode(target.dataType, target.address, target.count))
+                firstNonBitCode(framing, target.dataType, target.address, target.count))
             problem = bitCodeError(target.dataType, target.address, target.count, *element,
                                    QStringLiteral("elements"));
         else if (const QString elements =

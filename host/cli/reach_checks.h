@@ -5,8 +5,9 @@
 // Work that cannot reach the controller as it is asked for, refused before a single frame
 // with the tag, write or once-read named and the rule it breaks (see wire_limits.h):
 //
-// - a bit address of types 0 or 1 that is no bit code (below 101, or last two digits not 01
-//   to 16), in any element of a tag, write or once-read: it would name another code's bit;
+// - in the delimited variant, a bit address of types 0 or 1 that is no bit code (below 101,
+//   or last two digits not 01 to 16), in any element of a tag, write or once-read: its frame
+//   would carry another code's bit (the length-prefixed frames carry the address as it is);
 // - with --set-register-mode 2, a write that the chosen wire variant cannot carry: types 0
 //   and 8 in the delimited variant, a delimited value of types 3 to 5 outside 0 to 65535,
 //   a length-prefixed write of more than 233 data bytes;

@@ -65,7 +65,8 @@ JETTER_EXPORT std::int32_t JETTER_CALL AddListReadVar(VarInfo *var);
 
 // Adds a copy of the record as it is to the write list: mode 1 always appends; any other
 // mode replaces a waiting write of the same station, type, address and count (never the
-// head, the write in flight) or appends while the list holds fewer than 1024. Returns the
+// head: the write in flight or the next to go, even before its first frame is sent) or
+// appends while the list holds fewer than 1024. Returns the
 // list's size: unchanged below 1024 means merged, 1024 may mean dropped. Null adds nothing
 // and returns the size.
 JETTER_EXPORT std::int32_t JETTER_CALL AddListWriteVar(VarInfo *var, std::int32_t mode);
@@ -84,6 +85,9 @@ JETTER_EXPORT std::int32_t JETTER_CALL AddListOnceReadVar(VarInfo *var, std::int
 // and checkCode. A non-empty tag list sets ComInfo cycleDone to 0. The tags are read during
 // the call only. Returns the list's size, 0 when no entry was added; without settings it
 // changes nothing and returns 0. A cyclic read in flight is finished as it was scheduled.
+// In the delimited variant a bit tag (types 0 to 2) of several elements is taken, but its
+// read carries the first element only: the later elements are never read, and the image
+// shows what it held for them. Give each bit a tag of its own.
 JETTER_EXPORT std::int32_t JETTER_CALL ReCreatReadVarList(TagList *tags);
 
 // Reads `count` elements of a data type from the register image into `output`, from
@@ -103,7 +107,10 @@ JETTER_EXPORT std::int32_t JETTER_CALL GetRegisterData(const QString &name, std:
 // unknown type, a bit count of 0 or less, or a count beyond the image (2500 bits, 10000
 // halves). With any other mode only the image changes and the result is 1. A refused
 // address text, or no settings handed over: 0, and nothing changes. The station is used
-// only when ComInfo perVariableStation is non-zero.
+// only when ComInfo perVariableStation is non-zero. In the delimited variant a type 3 write
+// goes out as a frame per 16-bit half, to consecutive addresses: a value written with count
+// 2 sends its low half to the address and its high half to the address after it (types 4
+// and 5 send the low 16 bits of each value, one frame a value).
 JETTER_EXPORT std::int32_t JETTER_CALL SetRegisterData(const QString &name, std::int32_t dataType,
                                                        const QString &addressText,
                                                        std::int32_t station, const QByteArray &data,

@@ -65,7 +65,7 @@ const RefusedCase kRefusedCases[] = {
     {"TagBitOfGroupZero", {"--tag", "x:1:99"}, {"'99' is not a bit address", "99 names the same bit as 603"}},
     {"WriteBitAddress", {"--write", "1:217=1"},
      {"--write 1:217=1: '217' is not a bit address of data type 1", "217 names the same bit as 301"}},
-    {"WriteBitsPastTheGroup", {"--framing", "length-prefixed", "--write", "0:215=1,1,1"},
+    {"WriteBitsPastTheGroup", {"--set-register-mode", "0", "--write", "0:215=1,1,1"},
      {"--write 0:215=1,1,1: 3 values from 215 reach 217, which is not a bit address of data type 0"}},
     {"ImageOnlyWriteBitAddress", {"--set-register-mode", "0", "--write", "0:2417=1"},
      {"--write 0:2417=1: '2417' is not a bit address of data type 0", "2417 names the same bit as 2501"}},
@@ -139,6 +139,12 @@ const EdgeCase kEdgeCases[] = {
      {"--tag", "bits:0:2401:16", "--tag", "short:3:4999", "--tag", "long:8:4942:58",
       "--write", "bits=" + values(16, "1"), "--write", "short=-1", "--write", "long=" + values(58, "0x7FFFFFFF")},
      nullptr},
+    // The length-prefixed frames carry a bit's address as it is: 117 and 201 are two bits,
+    // and addresses that are no delimited bit codes are taken.
+    {"LengthPrefixedBitAddresses", "length-prefixed",
+     {"--tag", "a:1:117", "--tag", "b:1:201", "--tag", "z:0:0", "--tag", "run:1:115:4",
+      "--write", "a=1", "--write", "b=0", "--write", "z=1", "--write", "run=0,1,1,0"},
+     R"({"a":1,"b":0,"run":[0,1,1,0],"z":1})"},
 };
 // clang-format on
 

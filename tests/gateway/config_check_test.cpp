@@ -33,6 +33,19 @@ TEST(CheckConfig, PrintsTheResolvedMapping)
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
 }
 
+// The length-prefixed frames carry a bit's address as it is, so 117 is a bit of its own
+// there (the delimited variant refuses it: NoBitCode below).
+TEST(CheckConfig, TakesLengthPrefixedBitAddressesThatAreNoCodes)
+{
+    const HostResult result = checkConfig(std::string(kLink) +
+                                          "[driver]\nframing = \"length-prefixed\"\n"
+                                          "[[tag]]\nname = \"x\"\ntype = 0\naddress = 117\n"
+                                          "[[tag]]\nname = \"y\"\ntype = 1\naddress = 0\n");
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("tag x type 0 address 117 count 1"), std::string::npos)
+        << result.out;
+}
+
 struct BadConfig {
     const char *name;
     std::string body; // after the link, unless it has its own
