@@ -482,11 +482,20 @@ void readTags(Reader &reader, const toml::table &root, GatewayConfig &config)
 }
 
 // The host's rules for tags that the wire variant can carry (bit codes of types 0 and 1).
+// A delimited bit tag of several elements is refused here, in the configuration's words.
 void checkTagRules(Reader &reader, const GatewayConfig &config)
 {
     HostWork work;
-    for (const GatewayTag &tag : config.tags)
-        work.tags.push_back(tag.tag);
+    for (const GatewayTag &tag : config.tags) {
+        if (tag.tag.count > 1 && readsFirstElementOnly(config.host.driver.framing, tag.tag.dataType))
+            reader.failFromHost(tag.tag.origin +
+                                    QStringLiteral(": count: the delimited wire reads one bit a "
+                                                   "request: give each bit a tag of its own, "
+                                                   "or set framing = \"length-prefixed\""),
+                                reader.path(), 0);
+        else
+            work.tags.push_back(tag.tag);
+    }
     QString error;
     if (!checkWorkReachesController(config.host.driver, work, error))
         reader.failFromHost(error, reader.path(), 0);

@@ -93,8 +93,9 @@ void ModbusConnection::run()
             return;
         if (answered) {
             lastAnswered = Clock::now();
-            // What is left came with this read: the next request began with it.
-            requestStart = framer_.empty() ? std::nullopt : std::optional(now);
+            // What is left came with this read; its time runs from the last answer, which
+            // may have waited for a write.
+            requestStart = framer_.empty() ? std::nullopt : std::optional(lastAnswered);
         }
         if (framer_.empty())
             setIdle(true, lastAnswered);

@@ -50,6 +50,8 @@ TEST_P(CheckConfigErrors, NameFileLineAndField)
     EXPECT_EQ(result.exitStatus, 2) << result.out;
     EXPECT_NE(result.err.find(path + ":" + GetParam().error), std::string::npos)
         << "wanted " << GetParam().error << "\ngot " << result.err;
+    // No message names an option of jetter-host.
+    EXPECT_EQ(result.err.find(" --"), std::string::npos) << result.err;
 }
 
 const std::string kSpeed = "[[tag]]\nname = \"speed\"\ntype = 6\naddress = 500\n";

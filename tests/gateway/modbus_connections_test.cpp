@@ -290,6 +290,11 @@ TEST_F(Connections, OutOfDescriptorsTheConnectedClientsAreServedWithoutSpinning)
     clients.front()->close();
     const std::optional<Bytes> reply = waiting->reply(seconds(2));
     EXPECT_TRUE(reply && reply->size() == 13 && (*reply)[7] == 0x04);
+    // Descriptors to spare before the stop: in the sanitizer build a check at a thread's end
+    // opens a pipe of its own, and fails without one.
+    clients.clear();
+    waiting.reset();
+    std::this_thread::sleep_for(milliseconds(200));
 
     const std::string log = stoppedLog();
     const std::string logged = "warning: modbus: cannot accept a client: Too many open files";
