@@ -43,6 +43,13 @@ int setupFailure(const std::string &message)
     return kExitSetupError;
 }
 
+// The listening address as HOST:PORT writes it: an IPv6 literal in brackets.
+std::string listenText(const std::string &listen)
+{
+    return listen.find(':') != std::string::npos && listen.front() != '[' ? "[" + listen + "]"
+                                                                          : listen;
+}
+
 void printMapping(const GatewayConfig &config)
 {
     const ModbusMap map(config);
@@ -55,10 +62,33 @@ void printMapping(const GatewayConfig &config)
                         ? (" mqtt " + config.mqtt.settings.prefix + "/" + tag.tag.name.toStdString()).c_str()
                         : "");
     if (config.modbus.enabled) {
-        std::printf("modbus %s:%d\n", config.modbus.listen.c_str(), config.modbus.port);
+        std::printf("modbus %s:%d\n", listenText(config.modbus.listen).c_str(), config.modbus.port);
         for (const std::string &line : map.describe(config))
             std::printf("  %s\n", line.c_str());
     }
+}
+
+std::unique_ptr<DriverLibrary> loadDriver(const GatewayConfig &config, QString &error)
+{
+    const QString driverPath =
+        config.host.driverPath.isEmpty()
+            ? DriverLibrary::besideProgram(QStringLiteral(JETTER_DEFAULT_DRIVER))
+            : config.host.driverPath;
+    return DriverLibrary::load(driverPath, error);
+}
+
+// What the start would refuse beyond the file's own rules: the driver, the MQTT client's
+// set-up. The Modbus addresses are resolved with the file.
+std::vector<ConfigError> startProblems(const GatewayConfig &config)
+{
+    std::vector<ConfigError> problems;
+    QString error;
+    if (!loadDriver(config, error))
+        problems.push_back({config.path, 0, "driver.path", error.toStdString()});
+    std::string failure;
+    if (config.mqtt.enabled && !checkMqttSide(config, failure))
+        problems.push_back({config.path, 0, "mqtt", failure});
+    return problems;
 }
 
 int run(const GatewayConfig &configIn)
@@ -66,11 +96,7 @@ int run(const GatewayConfig &configIn)
     GatewayConfig config = configIn;
     installInterruptHandlers();
     QString error;
-    const QString driverPath =
-        config.host.driverPath.isEmpty()
-            ? DriverLibrary::besideProgram(QStringLiteral(JETTER_DEFAULT_DRIVER))
-            : config.host.driverPath;
-    const std::unique_ptr<DriverLibrary> driver = DriverLibrary::load(driverPath, error);
+    const std::unique_ptr<DriverLibrary> driver = loadDriver(config, error);
     if (!driver)
         return setupFailure(error.toStdString());
     const DriverApi &api = driver->api();
@@ -109,13 +135,11 @@ int run(const GatewayConfig &configIn)
         });
     std::unique_ptr<ModbusServer> modbus;
     if (config.modbus.enabled) {
-        modbus = std::make_unique<ModbusServer>(config.modbus, requests, [](const std::string &m) {
-            logLine(LogLevel::Warning, m);
-        });
+        modbus = std::make_unique<ModbusServer>(config.modbus, requests, logLine);
         std::string failure;
         if (!modbus->start(failure))
             return setupFailure(failure);
-        std::printf("modbus %s:%d\n", config.modbus.listen.c_str(), modbus->port());
+        std::printf("modbus %s:%d\n", listenText(config.modbus.listen).c_str(), modbus->port());
         std::fflush(stdout);
     }
 
@@ -180,7 +204,9 @@ int main(int argc, char **argv)
     }
 
     GatewayConfig config;
-    const std::vector<ConfigError> errors = loadGatewayConfig(configPath, config);
+    std::vector<ConfigError> errors = loadGatewayConfig(configPath, config);
+    if (errors.empty() && checkOnly)
+        errors = startProblems(config);
     for (const ConfigError &error : errors)
         std::fprintf(stderr, "%s\n", error.text().c_str());
     if (!errors.empty())

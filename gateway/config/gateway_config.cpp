@@ -3,13 +3,16 @@
 
 #include <toml++/toml.h>
 
+#include <map>
 #include <set>
+#include <unordered_map>
 
 #include "cli/reach_checks.h"
 #include "cli/tag_definitions.h"
 #include "driverapi/data_types.h"
 #include "driverapi/wire_limits.h"
 #include "exchange/host_session.h"
+#include "modbus/listen_addresses.h"
 #include "modbus/modbus_map.h"
 #include "mqtt/mqtt_topic_names.h"
 
@@ -188,6 +191,22 @@ void readWordOrder(Reader &reader, const toml::table &table, const std::string &
                              out);
 }
 
+// A key of another kind of link is an error, not a setting quietly ignored.
+void onlyKeysOfKind(Reader &reader, const toml::table &link, const std::string &kind)
+{
+    static const std::map<std::string, std::string> kindOfKey = {
+        {"host", "tcp"},         {"port", "tcp"},      {"device", "serial"},    {"baud", "serial"},
+        {"data_bits", "serial"}, {"parity", "serial"}, {"stop_bits", "serial"}, {"live", "builtin"},
+    };
+    if (kind != "tcp" && kind != "serial" && kind != "builtin")
+        return; // reported as the kind
+    for (const auto &[key, node] : link) {
+        const auto known = kindOfKey.find(std::string(key.str()));
+        if (known != kindOfKey.end() && known->second != kind)
+            reader.fail(&node, "link." + known->first, "not used by a " + kind + " link");
+    }
+}
+
 void readLink(Reader &reader, const toml::table &root, HostOptions &host)
 {
     const toml::table *link = reader.table(root, "link", "link");
@@ -201,6 +220,7 @@ void readLink(Reader &reader, const toml::table &root, HostOptions &host)
                     "link.");
     std::string kind;
     reader.text(*link, "kind", "link.", kind);
+    onlyKeysOfKind(reader, *link, kind);
     if (kind == "tcp") {
         host.link = LinkKind::Tcp;
         std::string address = "127.0.0.1";
@@ -269,11 +289,22 @@ void readModbus(Reader &reader, const toml::table &root, ModbusSettings &modbus)
     if (table == nullptr)
         return;
     modbus.enabled = true;
-    reader.onlyKeys(*table, {"listen", "port", "word_order", "max_clients"}, "modbus.");
+    reader.onlyKeys(*table,
+                    {"listen", "port", "word_order", "max_clients", "idle_timeout_ms",
+                     "request_timeout_ms", "evict_idle_ms"},
+                    "modbus.");
     reader.text(*table, "listen", "modbus.", modbus.listen);
     reader.integer(*table, "port", "modbus.", 0, 65535, modbus.port);
     readWordOrder(reader, *table, "modbus.", modbus.wordOrder);
     reader.integer(*table, "max_clients", "modbus.", 1, 256, modbus.maxClients);
+    reader.milliseconds(*table, "idle_timeout_ms", "modbus.", 1, modbus.idleTimeoutMs);
+    reader.milliseconds(*table, "request_timeout_ms", "modbus.", 1, modbus.requestTimeoutMs);
+    reader.milliseconds(*table, "evict_idle_ms", "modbus.", 0, modbus.evictIdleMs);
+    // Resolved as the start resolves it.
+    std::string error;
+    if (resolveListen(modbus.listen, modbus.port, error).empty())
+        reader.fail(table->get("listen") != nullptr ? table->get("listen") : table, "modbus.listen",
+                    error);
 }
 
 void readMqtt(Reader &reader, const toml::table &root, MqttConfig &config)
@@ -355,7 +386,14 @@ void readTags(Reader &reader, const toml::table &root, GatewayConfig &config)
     std::string tagFile;
     reader.text(root, "tag_file", "", tagFile);
     if (!tagFile.empty() && !definitions.readFile(QString::fromStdString(tagFile))) {
-        reader.failFromHost(definitions.error(), tagFile, 0);
+        if (definitions.fileErrors().empty())
+            reader.failFromHost(definitions.error(), tagFile, 0); // the file cannot be read
+        for (const QString &error : definitions.fileErrors())
+            reader.failFromHost(error, tagFile, 0);
+        const int more =
+            definitions.fileErrorCount() - static_cast<int>(definitions.fileErrors().size());
+        if (more > 0)
+            reader.failFromHost(QStringLiteral("and %1 more bad lines").arg(more), tagFile, 0);
         return;
     }
     // Tags of the tag file come first, in its order; inline ones after.
@@ -365,13 +403,11 @@ void readTags(Reader &reader, const toml::table &root, GatewayConfig &config)
         std::string prefix;
     };
     std::vector<Extra> extras;
-    std::vector<int> inlineLines;
     const toml::node *tagsNode = root.get("tag");
     if (tagsNode != nullptr && !tagsNode->is_array_of_tables()) {
         reader.fail(tagsNode, "tag", "expected [[tag]] tables");
         return;
     }
-    const std::size_t fromFile = definitions.tags().size();
     if (tagsNode != nullptr) {
         int index = 0;
         for (const toml::node &element : *tagsNode->as_array()) {
@@ -402,15 +438,14 @@ void readTags(Reader &reader, const toml::table &root, GatewayConfig &config)
                 reader.fail(&tag, prefix + "address", "missing");
                 continue;
             }
-            const QString option = QStringLiteral("%1:%2:%3:%4")
-                                       .arg(QString::fromStdString(name))
-                                       .arg(type)
-                                       .arg(address)
-                                       .arg(count);
-            if (!definitions.addOption(option)) {
-                // "--tag OPTION: FIELD: MESSAGE", from the tag rules.
+            const QString origin =
+                QStringLiteral("%1:%2").arg(QString::fromStdString(reader.path())).arg(line);
+            if (!definitions.addFields({QString::fromStdString(name), QString::number(type),
+                                        QString::number(address), QString::number(count)},
+                                       origin)) {
+                // "ORIGIN: FIELD: MESSAGE", from the tag rules.
                 const std::string text = definitions.error().toStdString();
-                const std::string lead = "--tag " + option.toStdString() + ": ";
+                const std::string lead = origin.toStdString() + ": ";
                 const std::string rest =
                     text.rfind(lead, 0) == 0 ? text.substr(lead.size()) : text;
                 const std::size_t fieldEnd = rest.find(": ");
@@ -420,26 +455,18 @@ void readTags(Reader &reader, const toml::table &root, GatewayConfig &config)
                 continue;
             }
             extras.push_back({&tag, line, prefix});
-            inlineLines.push_back(line);
         }
     }
-    std::size_t inlineIndex = 0;
-    for (std::size_t i = 0; i < definitions.tags().size(); ++i) {
-        GatewayTag tag{definitions.tags()[i], false, true, std::nullopt};
-        if (i >= fromFile)
-            tag.tag.origin = QStringLiteral("%1:%2")
-                                 .arg(QString::fromStdString(reader.path()))
-                                 .arg(inlineLines[inlineIndex++]);
-        config.tags.push_back(tag);
+    std::unordered_map<std::string, std::size_t> indexByName;
+    for (const HostTag &tag : definitions.tags()) {
+        indexByName.emplace(tag.name.toStdString(), config.tags.size());
+        config.tags.push_back(GatewayTag{tag, false, true, std::nullopt});
     }
     for (const Extra &extra : extras) {
         std::string name;
         reader.text(*extra.table, "name", extra.prefix, name);
-        GatewayTag *tag = nullptr;
-        for (GatewayTag &known : config.tags) {
-            if (known.tag.name.toStdString() == name)
-                tag = &known;
-        }
+        const auto known = indexByName.find(name);
+        GatewayTag *tag = known == indexByName.end() ? nullptr : &config.tags[known->second];
         if (tag == nullptr) {
             reader.fail(extra.table, extra.prefix + "name",
                         "'" + name + "' is no tag of the tag file and has no type");
@@ -455,11 +482,20 @@ void readTags(Reader &reader, const toml::table &root, GatewayConfig &config)
 }
 
 // The host's rules for tags that the wire variant can carry (bit codes of types 0 and 1).
+// A delimited bit tag of several elements is refused here, in the configuration's words.
 void checkTagRules(Reader &reader, const GatewayConfig &config)
 {
     HostWork work;
-    for (const GatewayTag &tag : config.tags)
-        work.tags.push_back(tag.tag);
+    for (const GatewayTag &tag : config.tags) {
+        if (tag.tag.count > 1 && readsFirstElementOnly(config.host.driver.framing, tag.tag.dataType))
+            reader.failFromHost(tag.tag.origin +
+                                    QStringLiteral(": count: the delimited wire reads one bit a "
+                                                   "request: give each bit a tag of its own, "
+                                                   "or set framing = \"length-prefixed\""),
+                                reader.path(), 0);
+        else
+            work.tags.push_back(tag.tag);
+    }
     QString error;
     if (!checkWorkReachesController(config.host.driver, work, error))
         reader.failFromHost(error, reader.path(), 0);

@@ -12,7 +12,8 @@
 //     framing = "delimited"       station, retry_limit, timeout_ms, gap_ms, interval_ms,
 //     interval_ms = 100           reconnect_max_ms, write_timeout_ms
 //     [modbus]                    listen (default 127.0.0.1), port (0: the system picks),
-//     port = 1502                 word_order ("high-first" or "low-first"), max_clients
+//     port = 1502                 word_order ("high-first" or "low-first"), max_clients,
+//                                 idle_timeout_ms, request_timeout_ms, evict_idle_ms
 //     [mqtt]                      host, port, prefix, client_id, username, password, tls,
 //     prefix = "plant/line1"      ca_file, cert_file, key_file, keepalive_s
 //     tag_file = "tags.txt"       tags in jetter-host's tag file form
@@ -60,6 +61,9 @@ struct ModbusSettings {
     int port = 502;
     WordOrder wordOrder = WordOrder::HighFirst;
     int maxClients = 16;
+    double idleTimeoutMs = 60000;   // no request for this long: the connection is closed
+    double requestTimeoutMs = 2000; // a request begun must be whole within it
+    double evictIdleMs = 10000;     // at max_clients, one idle longer makes room for another
 };
 
 struct MqttConfig {

@@ -1,24 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "modbus/modbus_requests.h"
 
-#include <modbus/modbus.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 
+#include "modbus/modbus_protocol.h"
+
 namespace {
-constexpr int kMaxReadBits = MODBUS_MAX_READ_BITS;
-constexpr int kMaxReadRegisters = MODBUS_MAX_READ_REGISTERS;
-constexpr int kMaxWriteBits = MODBUS_MAX_WRITE_BITS;
-constexpr int kMaxWriteRegisters = MODBUS_MAX_WRITE_REGISTERS;
-
-int word(const std::uint8_t *bytes)
-{
-    return bytes[0] << 8 | bytes[1];
-}
-
 ModbusAnswer exception(int code)
 {
     ModbusAnswer answer;
@@ -39,67 +29,27 @@ ModbusRequests::ModbusRequests(const GatewayConfig &config, const ModbusMap &map
 {
 }
 
-ModbusAnswer ModbusRequests::answer(const std::uint8_t *pdu, int length) const
+ModbusAnswer ModbusRequests::answer(const ModbusRequest &request) const
 {
-    if (length < 1)
-        return exception(MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
-    const int function = pdu[0];
-    const bool served = function == MODBUS_FC_READ_COILS || function == MODBUS_FC_READ_DISCRETE_INPUTS ||
-                        function == MODBUS_FC_READ_HOLDING_REGISTERS ||
-                        function == MODBUS_FC_READ_INPUT_REGISTERS ||
-                        function == MODBUS_FC_WRITE_SINGLE_COIL ||
-                        function == MODBUS_FC_WRITE_SINGLE_REGISTER ||
-                        function == MODBUS_FC_WRITE_MULTIPLE_COILS ||
-                        function == MODBUS_FC_WRITE_MULTIPLE_REGISTERS;
-    if (!served)
-        return exception(MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
-    if (length < 5)
-        return exception(MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
-    const int address = word(pdu + 1);
-    const int quantity = word(pdu + 3);
-    switch (function) {
-    case MODBUS_FC_READ_COILS:
-    case MODBUS_FC_READ_DISCRETE_INPUTS:
-        if (quantity < 1 || quantity > kMaxReadBits || address + quantity > 65536)
-            return exception(MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
-        return readBits(function == MODBUS_FC_READ_COILS ? ModbusTable::Coils
-                                                         : ModbusTable::DiscreteInputs,
-                        address, quantity);
-    case MODBUS_FC_READ_HOLDING_REGISTERS:
-    case MODBUS_FC_READ_INPUT_REGISTERS:
-        if (quantity < 1 || quantity > kMaxReadRegisters || address + quantity > 65536)
-            return exception(MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
-        return readRegisters(function == MODBUS_FC_READ_HOLDING_REGISTERS ? ModbusTable::Holding
-                                                                          : ModbusTable::Input,
-                             address, quantity);
-    case MODBUS_FC_WRITE_SINGLE_COIL:
-        if (quantity != 0xFF00 && quantity != 0)
-            return exception(MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
-        return writeBits(address, {static_cast<std::uint8_t>(quantity != 0)});
-    case MODBUS_FC_WRITE_SINGLE_REGISTER:
-        return writeRegisters(address, {static_cast<std::uint16_t>(quantity)});
-    case MODBUS_FC_WRITE_MULTIPLE_COILS: {
-        if (length < 6 || quantity < 1 || quantity > kMaxWriteBits ||
-            address + quantity > 65536 || pdu[5] != (quantity + 7) / 8 || length < 6 + pdu[5])
-            return exception(MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
-        std::vector<std::uint8_t> bits(static_cast<std::size_t>(quantity));
-        for (int i = 0; i < quantity; ++i)
-            bits[static_cast<std::size_t>(i)] = (pdu[6 + i / 8] >> (i % 8)) & 1;
-        return writeBits(address, bits);
-    }
-    case MODBUS_FC_WRITE_MULTIPLE_REGISTERS: {
-        if (length < 6 || quantity < 1 || quantity > kMaxWriteRegisters ||
-            address + quantity > 65536 || pdu[5] != quantity * 2 || length < 6 + pdu[5])
-            return exception(MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
-        std::vector<std::uint16_t> registers(static_cast<std::size_t>(quantity));
-        for (int i = 0; i < quantity; ++i)
-            registers[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(word(pdu + 6 + 2 * i));
-        return writeRegisters(address, registers);
-    }
+    switch (request.function) {
+    case modbus::kReadCoils:
+        return readBits(ModbusTable::Coils, request.address, request.quantity);
+    case modbus::kReadDiscreteInputs:
+        return readBits(ModbusTable::DiscreteInputs, request.address, request.quantity);
+    case modbus::kReadHoldingRegisters:
+        return readRegisters(ModbusTable::Holding, request.address, request.quantity);
+    case modbus::kReadInputRegisters:
+        return readRegisters(ModbusTable::Input, request.address, request.quantity);
+    case modbus::kWriteSingleCoil:
+    case modbus::kWriteMultipleCoils:
+        return writeBits(request.address, request.bits);
+    case modbus::kWriteSingleRegister:
+    case modbus::kWriteMultipleRegisters:
+        return writeRegisters(request.address, request.registers);
     default:
         break;
     }
-    return exception(MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
+    return exception(modbus::kIllegalFunction);
 }
 
 ModbusRequests::ElementRead ModbusRequests::element(ModbusTable table, int address,
@@ -108,7 +58,7 @@ ModbusRequests::ElementRead ModbusRequests::element(ModbusTable table, int addre
     ElementRead read;
     read.slot = map_.find(table, address);
     if (read.slot.tag < 0) {
-        read.exception = MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS;
+        read.exception = modbus::kIllegalDataAddress;
         return read;
     }
     // One look into the cache a tag, so that a read of several registers sees one value.
@@ -118,7 +68,7 @@ ModbusRequests::ElementRead ModbusRequests::element(ModbusTable table, int addre
     }
     if (cached.quality != ValueQuality::Good ||
         cached.values.size() <= static_cast<std::size_t>(read.slot.element)) {
-        read.exception = MODBUS_EXCEPTION_GATEWAY_TARGET;
+        read.exception = modbus::kGatewayTargetFailed;
         return read;
     }
     read.value = cached.values[static_cast<std::size_t>(read.slot.element)];
@@ -140,7 +90,7 @@ ModbusAnswer ModbusRequests::readRegisters(ModbusTable table, int address, int q
         }
         // One register of 16 bits: a value that does not fit is not cut to a wrong number.
         if (read.value < -32768 || read.value > 65535)
-            return exception(MODBUS_EXCEPTION_SLAVE_OR_SERVER_FAILURE);
+            return exception(modbus::kServerFailure);
         answer.registers.push_back(static_cast<std::uint16_t>(read.value));
     }
     return answer;
@@ -178,14 +128,14 @@ ModbusAnswer ModbusRequests::writeRegisters(int address, const std::vector<std::
     while (offset < quantity) {
         const ModbusSlot slot = map_.find(ModbusTable::Holding, address + offset);
         if (slot.tag < 0)
-            return exception(MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
+            return exception(modbus::kIllegalDataAddress);
         // Every register of the element, from its first.
         if (slot.part != 0 || offset + slot.parts > quantity)
-            return exception(MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
+            return exception(modbus::kIllegalDataValue);
         for (int part = 1; part < slot.parts; ++part) {
             if (!sameRun(map_.find(ModbusTable::Holding, address + offset + part), slot.tag,
                          slot.element))
-                return exception(MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
+                return exception(modbus::kIllegalDataValue);
         }
         const std::size_t at = static_cast<std::size_t>(offset);
         const std::int32_t value = slot.parts == 2
@@ -203,7 +153,7 @@ ModbusAnswer ModbusRequests::writeBits(int address, const std::vector<std::uint8
     for (std::size_t offset = 0; offset < values.size(); ++offset) {
         const ModbusSlot slot = map_.find(ModbusTable::Coils, address + static_cast<int>(offset));
         if (slot.tag < 0)
-            return exception(MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
+            return exception(modbus::kIllegalDataAddress);
         extend(runs, slot, values[offset]);
     }
     return carryOut(runs);
@@ -234,8 +184,8 @@ ModbusAnswer ModbusRequests::carryOut(const std::vector<Run> &runs) const
     const auto limit = std::chrono::milliseconds(static_cast<long>(config_.writeTimeoutMs) + 2000);
     std::unique_lock<std::mutex> lock(waiting->mutex);
     if (!waiting->done.wait_for(lock, limit, [&] { return waiting->left == 0; }))
-        return exception(MODBUS_EXCEPTION_GATEWAY_TARGET);
+        return exception(modbus::kGatewayTargetFailed);
     if (waiting->refused)
-        return exception(MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
-    return waiting->allDone ? ModbusAnswer() : exception(MODBUS_EXCEPTION_GATEWAY_TARGET);
+        return exception(modbus::kIllegalDataValue);
+    return waiting->allDone ? ModbusAnswer() : exception(modbus::kGatewayTargetFailed);
 }

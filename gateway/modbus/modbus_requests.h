@@ -2,7 +2,8 @@
 #ifndef JETTER_GATEWAY_MODBUS_MODBUS_REQUESTS_H
 #define JETTER_GATEWAY_MODBUS_MODBUS_REQUESTS_H
 
-// What the gateway answers to one Modbus request, apart from the sockets:
+// What the gateway answers to one parsed Modbus request (modbus/modbus_request.h), apart from
+// the sockets and the framing:
 //
 // | request                           | answer                                              |
 // |-----------------------------------|-----------------------------------------------------|
@@ -11,10 +12,11 @@
 // | a write to a read-only mapping    | exception 2: read-only tags sit in the input tables |
 // | a write of part of a 2-register   | exception 3 (illegal data value), as for a bad      |
 // | value                             | quantity or a value the tag cannot take             |
+// | a one-register read of a value    | exception 4 (server device failure): a number cut   |
+// | outside 16 bits                   | to 16 bits would be a wrong one                     |
 // | function codes 5, 6, 15, 16       | driver writes; the normal reply once they are done, |
 // |                                   | exception 11 when failed, dropped, superseded or    |
-// |                                   | timed out                                           |
-// | any other function code           | exception 1                                         |
+// |                                   | timed out, 3 when the wire cannot carry the value   |
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +24,7 @@
 
 #include "config/gateway_config.h"
 #include "modbus/modbus_map.h"
+#include "modbus/modbus_request.h"
 #include "tags/value_cache.h"
 #include "tags/write_outcome.h"
 
@@ -41,9 +44,8 @@ public:
     ModbusRequests(const GatewayConfig &config, const ModbusMap &map, const ValueCache &cache,
                    TagWriter writer);
 
-    // `pdu`: the function code and what follows it. Blocks while a write is carried out, at
-    // most `writeWait`.
-    ModbusAnswer answer(const std::uint8_t *pdu, int length) const;
+    // Blocks while a write is carried out, at most the write timeout and a margin.
+    ModbusAnswer answer(const ModbusRequest &request) const;
 
 private:
     struct ElementRead {

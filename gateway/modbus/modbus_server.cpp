@@ -1,63 +1,68 @@
 // SPDX-License-Identifier: MIT
 #include "modbus/modbus_server.h"
 
-#include <arpa/inet.h>
-#include <modbus/modbus.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace {
-// How often the waiting threads look whether the server is stopping.
-constexpr int kPollMs = 100;
+// Connections the system holds for the acceptor.
+constexpr int kBacklog = 64;
+// Out of descriptors or memory: the pause before the next accept.
+constexpr std::chrono::milliseconds kAcceptBackOff{100};
+// Replies the system holds for a client that reads slowly, beyond the one the server holds.
+constexpr int kSendBuffer = 64 * 1024;
 
-std::string systemError(const char *what)
+std::chrono::milliseconds millisecondsOf(double ms)
 {
-    return std::string(what) + ": " + std::strerror(errno);
+    return std::chrono::milliseconds(static_cast<long>(ms));
 }
 
-// A mapping holding exactly the values of one answer, for modbus_reply to frame the reply.
-modbus_mapping_t *replyMapping(int function, int address, int quantity, const ModbusAnswer &answer)
+std::string systemError(const std::string &what)
 {
-    modbus_mapping_t *mapping = nullptr;
-    switch (function) {
-    case MODBUS_FC_READ_COILS:
-    case MODBUS_FC_WRITE_SINGLE_COIL:
-    case MODBUS_FC_WRITE_MULTIPLE_COILS:
-        mapping = modbus_mapping_new_start_address(static_cast<unsigned>(address),
-                                                   static_cast<unsigned>(quantity), 0, 0, 0, 0, 0, 0);
-        if (mapping != nullptr)
-            std::copy(answer.bits.begin(), answer.bits.end(), mapping->tab_bits);
-        break;
-    case MODBUS_FC_READ_DISCRETE_INPUTS:
-        mapping = modbus_mapping_new_start_address(0, 0, static_cast<unsigned>(address),
-                                                   static_cast<unsigned>(quantity), 0, 0, 0, 0);
-        if (mapping != nullptr)
-            std::copy(answer.bits.begin(), answer.bits.end(), mapping->tab_input_bits);
-        break;
-    case MODBUS_FC_READ_HOLDING_REGISTERS:
-    case MODBUS_FC_WRITE_SINGLE_REGISTER:
-    case MODBUS_FC_WRITE_MULTIPLE_REGISTERS:
-        mapping = modbus_mapping_new_start_address(0, 0, 0, 0, static_cast<unsigned>(address),
-                                                   static_cast<unsigned>(quantity), 0, 0);
-        if (mapping != nullptr)
-            std::copy(answer.registers.begin(), answer.registers.end(), mapping->tab_registers);
-        break;
-    case MODBUS_FC_READ_INPUT_REGISTERS:
-        mapping = modbus_mapping_new_start_address(0, 0, 0, 0, 0, 0, static_cast<unsigned>(address),
-                                                   static_cast<unsigned>(quantity));
-        if (mapping != nullptr)
-            std::copy(answer.registers.begin(), answer.registers.end(),
-                      mapping->tab_input_registers);
-        break;
+    return what + ": " + std::strerror(errno);
+}
+
+// Errors of one connection that went before it was accepted: the next may be good.
+bool isConnectionError(int error)
+{
+    switch (error) {
+    case EINTR:
+    case ECONNABORTED:
+    case EPROTO:
+    case EPERM:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENONET:
+    case ENOPROTOOPT:
+    case EOPNOTSUPP:
+        return true;
     default:
-        break;
+        return false;
     }
-    return mapping;
+}
+
+// Whether the client has closed its side (its thread has not seen it yet).
+bool peerHasClosed(int fd)
+{
+    pollfd waitFor{fd, POLLRDHUP, 0};
+    return ::poll(&waitFor, 1, 0) > 0 && (waitFor.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+std::string secondsText(std::chrono::steady_clock::duration duration)
+{
+    const long tenths = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(duration).count() / 100);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
 }
 } // namespace
 
@@ -73,73 +78,232 @@ ModbusServer::~ModbusServer()
 
 bool ModbusServer::start(std::string &error)
 {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(settings_.port));
-    if (inet_pton(AF_INET, settings_.listen.c_str(), &address.sin_addr) != 1) {
-        error = "modbus listen: '" + settings_.listen + "' is not an IPv4 address";
+    const std::vector<ListenAddress> addresses =
+        resolveListen(settings_.listen, settings_.port, error);
+    if (addresses.empty()) {
+        error = "modbus listen: " + error;
         return false;
     }
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0) {
-        error = systemError("modbus socket");
+    stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    reapFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stopFd_ < 0 || reapFd_ < 0) {
+        error = systemError("modbus eventfd");
+        closeAll();
         return false;
     }
-    const int yes = 1;
-    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    if (::bind(listenFd_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-        ::listen(listenFd_, 16) != 0) {
-        error = systemError(("modbus " + settings_.listen + ":" + std::to_string(settings_.port))
-                                .c_str());
-        ::close(listenFd_);
-        listenFd_ = -1;
+    if (!listenOn(addresses, error)) {
+        closeAll();
         return false;
     }
-    socklen_t length = sizeof address;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr *>(&address), &length);
-    port_ = ntohs(address.sin_port);
     acceptor_ = std::thread([this] { acceptLoop(); });
+    return true;
+}
+
+bool ModbusServer::listenOn(const std::vector<ListenAddress> &addresses, std::string &error)
+{
+    // With port 0 the system picks a port for the first address; the others take the same.
+    int port = settings_.port;
+    for (ListenAddress address : addresses) {
+        auto *ip = reinterpret_cast<sockaddr *>(&address.address);
+        if (ip->sa_family == AF_INET6)
+            reinterpret_cast<sockaddr_in6 *>(ip)->sin6_port =
+                htons(static_cast<std::uint16_t>(port));
+        else
+            reinterpret_cast<sockaddr_in *>(ip)->sin_port = htons(static_cast<std::uint16_t>(port));
+        const std::string where = "modbus " + addressText(ip, true);
+        const int fd = ::socket(ip->sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) {
+            error = systemError(where);
+            return false;
+        }
+        listenFds_.push_back(fd);
+        const int yes = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        // "::" is then IPv6 only, so that "0.0.0.0" can be bound beside it.
+        if (ip->sa_family == AF_INET6)
+            ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+        if (::bind(fd, ip, address.length) != 0 || ::listen(fd, kBacklog) != 0) {
+            error = systemError(where);
+            return false;
+        }
+        sockaddr_storage bound{};
+        socklen_t length = sizeof bound;
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&bound), &length);
+        port = bound.ss_family == AF_INET6
+                   ? ntohs(reinterpret_cast<sockaddr_in6 *>(&bound)->sin6_port)
+                   : ntohs(reinterpret_cast<sockaddr_in *>(&bound)->sin_port);
+    }
+    port_ = port;
     return true;
 }
 
 void ModbusServer::stop()
 {
-    stopping_ = true;
+    if (stopFd_ >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(stopFd_, &one, sizeof one);
+    }
     if (acceptor_.joinable())
         acceptor_.join();
-    const std::lock_guard<std::mutex> lock(clientsMutex_);
     for (const std::unique_ptr<Client> &client : clients_) {
-        if (client->thread.joinable())
-            client->thread.join();
+        client->thread.join();
+        ::close(client->fd);
     }
     clients_.clear();
-    if (listenFd_ >= 0)
-        ::close(listenFd_);
-    listenFd_ = -1;
+    closeAll();
+}
+
+void ModbusServer::closeAll()
+{
+    for (const int fd : listenFds_)
+        ::close(fd);
+    listenFds_.clear();
+    for (int *fd : {&stopFd_, &reapFd_}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
 }
 
 void ModbusServer::acceptLoop()
 {
-    while (!stopping_) {
-        pollfd waitFor{listenFd_, POLLIN, 0};
-        if (::poll(&waitFor, 1, kPollMs) <= 0)
+    std::vector<pollfd> fds = {{stopFd_, POLLIN, 0}, {reapFd_, POLLIN, 0}};
+    for (const int fd : listenFds_)
+        fds.push_back({fd, POLLIN, 0});
+    Clock::time_point resume{};
+    for (;;) {
+        const bool backingOff = Clock::now() < resume;
+        for (std::size_t i = 2; i < fds.size(); ++i)
+            fds[i].events = backingOff ? 0 : POLLIN;
+        const int timeout =
+            backingOff
+                ? static_cast<int>(
+                      std::chrono::ceil<std::chrono::milliseconds>(resume - Clock::now()).count())
+                : -1;
+        if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
+            return;
+        if (fds[0].revents != 0)
+            return;
+        if (fds[1].revents != 0) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t got = ::read(reapFd_, &count, sizeof count);
+            reapFinished();
+        }
+        for (std::size_t i = 2; i < fds.size(); ++i) {
+            if (fds[i].revents != 0 && !acceptFrom(fds[i].fd)) {
+                resume = Clock::now() + kAcceptBackOff;
+                break;
+            }
+        }
+    }
+}
+
+bool ModbusServer::acceptFrom(int listenFd)
+{
+    for (;;) {
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr *>(&peer), &length,
+                                 SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        if (fd < 0 && isConnectionError(errno))
             continue;
-        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        const std::lock_guard<std::mutex> lock(clientsMutex_);
+        std::string leftOut;
+        if (fd < 0) {
+            // EMFILE, ENFILE, ENOBUFS, ENOMEM: the connection waits in the backlog.
+            if (outOfResources_.due(Clock::now(), leftOut))
+                log_(LogLevel::Warning, systemError("modbus: cannot accept a client") +
+                                            "; trying again every 100 ms, serving the "
+                                            "connected clients meanwhile" +
+                                            leftOut);
+            return false;
+        }
+        const std::string name = addressText(reinterpret_cast<sockaddr *>(&peer), true);
         reapFinished();
-        if (clients_.size() >= static_cast<std::size_t>(settings_.maxClients)) {
-            log_("modbus: a client was turned away: " + std::to_string(settings_.maxClients) +
-                 " are connected");
+        if (connected() >= static_cast<std::size_t>(settings_.maxClients) && !makeRoom(name)) {
+            if (turnedAway_.due(Clock::now(), leftOut))
+                log_(LogLevel::Warning,
+                     "modbus: " + name + " turned away: " + std::to_string(settings_.maxClients) +
+                         " clients are connected, none idle for more than " +
+                         std::to_string(static_cast<long>(settings_.evictIdleMs)) + " ms" +
+                         leftOut);
             ::close(fd);
             continue;
         }
-        clients_.push_back(std::make_unique<Client>());
-        Client &client = *clients_.back();
-        client.fd = fd;
-        client.thread = std::thread([this, &client] { serve(client); });
+        startClient(fd, name);
     }
+}
+
+void ModbusServer::startClient(int fd, const std::string &peer)
+{
+    const int yes = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
+    const ConnectionLimits limits{millisecondsOf(settings_.idleTimeoutMs),
+                                  millisecondsOf(settings_.requestTimeoutMs)};
+    auto client = std::make_unique<Client>();
+    client->fd = fd;
+    client->connection =
+        std::make_unique<ModbusConnection>(fd, peer, requests_, limits, stopFd_, log_);
+    Client &started = *client;
+    try {
+        started.thread = std::thread([this, &started] {
+            started.connection->run();
+            started.finished = true;
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = ::write(reapFd_, &one, sizeof one);
+        });
+    } catch (const std::system_error &error) {
+        std::string leftOut;
+        if (outOfResources_.due(Clock::now(), leftOut))
+            log_(LogLevel::Warning,
+                 "modbus: " + peer + " turned away: no thread for it: " + error.what() + leftOut);
+        ::close(fd);
+        return;
+    }
+    clients_.push_back(std::move(client));
+}
+
+bool ModbusServer::makeRoom(const std::string &peer)
+{
+    const Clock::time_point now = Clock::now();
+    Client *longest = nullptr;
+    Clock::duration longestIdle{};
+    for (const std::unique_ptr<Client> &client : clients_) {
+        if (client->closing || client->finished)
+            continue;
+        const std::optional<Clock::duration> idle = client->connection->idleFor(now);
+        if (!idle)
+            continue;
+        // A client that has gone: its thread is about to see it.
+        if (peerHasClosed(client->fd)) {
+            ::shutdown(client->fd, SHUT_RDWR);
+            client->closing = true;
+            return true;
+        }
+        if (longest == nullptr || *idle > longestIdle) {
+            longest = client.get();
+            longestIdle = *idle;
+        }
+    }
+    if (longest == nullptr || longestIdle <= millisecondsOf(settings_.evictIdleMs))
+        return false;
+    ::shutdown(longest->fd, SHUT_RDWR);
+    longest->closing = true;
+    log_(LogLevel::Info, "modbus: " + longest->connection->peer() + ": closed after " +
+                             secondsText(longestIdle) + " idle to make room for " + peer);
+    return true;
+}
+
+std::size_t ModbusServer::connected() const
+{
+    std::size_t count = 0;
+    for (const std::unique_ptr<Client> &client : clients_) {
+        if (!client->closing && !client->finished)
+            ++count;
+    }
+    return count;
 }
 
 void ModbusServer::reapFinished()
@@ -147,61 +311,10 @@ void ModbusServer::reapFinished()
     for (auto it = clients_.begin(); it != clients_.end();) {
         if ((*it)->finished) {
             (*it)->thread.join();
+            ::close((*it)->fd);
             it = clients_.erase(it);
         } else {
             ++it;
         }
     }
-}
-
-void ModbusServer::serve(Client &client)
-{
-    // A context of its own for each client; the address given is not used for a socket set.
-    modbus_t *context = modbus_new_tcp("127.0.0.1", 502);
-    if (context != nullptr) {
-        modbus_set_socket(context, client.fd);
-        const int header = modbus_get_header_length(context);
-        std::uint8_t request[MODBUS_TCP_MAX_ADU_LENGTH];
-        while (!stopping_) {
-            pollfd waitFor{client.fd, POLLIN, 0};
-            const int ready = ::poll(&waitFor, 1, kPollMs);
-            if (ready == 0)
-                continue;
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready < 0)
-                break;
-            const int length = modbus_receive(context, request);
-            if (length < 0)
-                break; // closed, or a broken frame: the client starts afresh
-            if (length == 0)
-                continue;
-            const ModbusAnswer answer = requests_.answer(request + header, length - header);
-            int sent = 0;
-            if (answer.exception != 0) {
-                sent = modbus_reply_exception(context, request,
-                                              static_cast<unsigned>(answer.exception));
-            } else {
-                const std::uint8_t *pdu = request + header;
-                const int function = pdu[0];
-                const int address = pdu[1] << 8 | pdu[2];
-                const int quantity = function == MODBUS_FC_WRITE_SINGLE_COIL ||
-                                             function == MODBUS_FC_WRITE_SINGLE_REGISTER
-                                         ? 1
-                                         : (pdu[3] << 8 | pdu[4]);
-                modbus_mapping_t *mapping = replyMapping(function, address, quantity, answer);
-                sent = mapping != nullptr ? modbus_reply(context, request, length, mapping) : -1;
-                if (mapping != nullptr)
-                    modbus_mapping_free(mapping);
-            }
-            if (sent < 0)
-                break;
-        }
-        modbus_close(context); // closes the client's socket
-        modbus_free(context);
-        client.fd = -1;
-    } else {
-        ::close(client.fd);
-    }
-    client.finished = true;
 }

@@ -2,58 +2,83 @@
 #ifndef JETTER_GATEWAY_MODBUS_MODBUS_SERVER_H
 #define JETTER_GATEWAY_MODBUS_MODBUS_SERVER_H
 
-// The Modbus TCP server: a thread that accepts clients on the listening address and a thread
-// for each client (up to the configured number at once), each reading requests with
-// libmodbus and answering them (modbus/modbus_requests.h) in turn, so that a client waiting
-// for its write does not hold up the others. The unit identifier is ignored: a gateway serves
-// one controller line.
+// The Modbus TCP server: a thread that accepts clients on every listening address
+// (modbus/listen_addresses.h) and a thread for each client (modbus/modbus_connection.h), up
+// to `max_clients` at once, so that a client waiting for its write holds nobody up. The unit
+// identifier is ignored: a gateway serves one controller line.
+//
+// A client's thread that ends is joined at once. With `max_clients` connected, a new client
+// takes the place of one whose peer has already closed, else of the one idle longest if that
+// one has been idle more than `evict_idle_ms` (info in the log); else it is turned away
+// (a warning, at most one every 10 s). Out of descriptors or memory at accept, the acceptor
+// tries again every 100 ms and logs it at most once a minute; the connected clients are
+// served meanwhile. stop() ends every thread at once: each waits on the stop descriptor
+// beside its socket, and no send blocks.
 
-#include <atomic>
+#include <chrono>
 #include <functional>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "config/gateway_config.h"
+#include "modbus/listen_addresses.h"
+#include "modbus/modbus_connection.h"
 #include "modbus/modbus_requests.h"
+#include "service/log.h"
+#include "service/log_throttle.h"
 
 class ModbusServer {
 public:
-    using Log = std::function<void(const std::string &)>;
+    using Log = std::function<void(LogLevel, const std::string &)>;
 
     ModbusServer(const ModbusSettings &settings, const ModbusRequests &requests, Log log);
     ~ModbusServer();
     ModbusServer(const ModbusServer &) = delete;
     ModbusServer &operator=(const ModbusServer &) = delete;
 
-    // Binds and starts accepting; false with `error` when the address cannot be had.
+    // Resolves and binds every address and starts accepting; false with `error` (naming the
+    // address) when one cannot be had.
     bool start(std::string &error);
     void stop();
 
     int port() const { return port_; } // the port bound, once started
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     struct Client {
-        std::thread thread;
         int fd = -1;
+        std::unique_ptr<ModbusConnection> connection;
+        std::thread thread;
         std::atomic<bool> finished{false};
+        bool closing = false; // shut down to make room: no longer counted
     };
 
+    bool listenOn(const std::vector<ListenAddress> &addresses, std::string &error);
     void acceptLoop();
-    void serve(Client &client);
+    // Accepts what is waiting; false when out of descriptors or memory.
+    bool acceptFrom(int listenFd);
+    void startClient(int fd, const std::string &peer);
+    bool makeRoom(const std::string &peer);
+    std::size_t connected() const;
     void reapFinished();
+    void closeAll();
 
     ModbusSettings settings_;
     const ModbusRequests &requests_;
     Log log_;
-    int listenFd_ = -1;
+    std::vector<int> listenFds_;
+    int stopFd_ = -1; // an eventfd, readable from stop() on
+    int reapFd_ = -1; // an eventfd a client's thread signals as it ends
     int port_ = 0;
-    std::atomic<bool> stopping_{false};
     std::thread acceptor_;
-    std::mutex clientsMutex_;
+    // The acceptor's thread's, and stop()'s once that thread has ended.
     std::list<std::unique_ptr<Client>> clients_;
+    LogThrottle turnedAway_{std::chrono::seconds(10)};
+    LogThrottle outOfResources_{std::chrono::minutes(1)};
 };
 
 #endif

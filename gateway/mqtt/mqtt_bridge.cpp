@@ -33,6 +33,24 @@ void initLibraryOnce()
     std::call_once(once, [] { mosquitto_lib_init(); });
 }
 
+// A client set up as the settings say; none with the reason.
+mosquitto *newClient(const MqttSettings &settings, const std::string &willTopic, void *owner,
+                     std::string &error)
+{
+    initLibraryOnce();
+    const std::string &clientId = settings.clientId;
+    mosquitto *client = mosquitto_new(clientId.empty() ? nullptr : clientId.c_str(), true, owner);
+    if (client == nullptr) {
+        error = "cannot make an MQTT client (client id '" + clientId + "')";
+        return nullptr;
+    }
+    if (!setUpMqttClient(client, settings, willTopic, error)) {
+        mosquitto_destroy(client);
+        return nullptr;
+    }
+    return client;
+}
+
 bool isLoopback(const std::string &host)
 {
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
@@ -371,16 +389,8 @@ bool MqttBridge::start(std::string &error)
     if (!checkMqttSettings(core.settings, tags_, error)) {
         return false;
     }
-    initLibraryOnce();
-    const std::string &clientId = core.settings.clientId;
-    core.client = mosquitto_new(clientId.empty() ? nullptr : clientId.c_str(), true, &core);
+    core.client = newClient(core.settings, core.statusTopic, &core, error);
     if (core.client == nullptr) {
-        error = "cannot make an MQTT client (client id '" + clientId + "')";
-        return false;
-    }
-    if (!setUpMqttClient(core.client, core.settings, core.statusTopic, error)) {
-        mosquitto_destroy(core.client);
-        core.client = nullptr;
         return false;
     }
     // Publishes come from other threads too: libmosquitto locks and wakes its loop for them.
@@ -394,6 +404,20 @@ bool MqttBridge::start(std::string &error)
     }
     core.started = true;
     thread_ = std::thread([core = core_] { core->run(); });
+    return true;
+}
+
+bool MqttBridge::check(std::string &error) const
+{
+    const Core &core = *core_;
+    if (!checkMqttSettings(core.settings, tags_, error)) {
+        return false;
+    }
+    mosquitto *client = newClient(core.settings, core.statusTopic, nullptr, error);
+    if (client == nullptr) {
+        return false;
+    }
+    mosquitto_destroy(client);
     return true;
 }
 

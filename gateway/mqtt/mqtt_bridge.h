@@ -50,6 +50,8 @@ public:
     // Checks the settings and the tags and starts the bridge's thread; false with the reason
     // when a setting or a tag name is unusable. Never waits for the broker.
     bool start(std::string &error);
+    // What start() checks, the client's set-up (TLS files) included, without starting.
+    bool check(std::string &error) const;
     // Publishes offline, disconnects and joins the thread; waits at most about a second for
     // the broker to take the last packets. Not from the WriteRequest handler or the log.
     void stop();

@@ -25,6 +25,12 @@ std::vector<MqttTag> bridgeTags(const GatewayConfig &config)
 }
 } // namespace
 
+bool checkMqttSide(const GatewayConfig &config, std::string &error)
+{
+    const MqttBridge bridge(bridgeSettings(config.mqtt), bridgeTags(config), nullptr);
+    return bridge.check(error);
+}
+
 MqttSide::MqttSide(const GatewayConfig &config, WriteTracker &tracker) : config_(config)
 {
     bridge_ = std::make_unique<MqttBridge>(

@@ -18,6 +18,9 @@
 
 class MqttBridge;
 
+// What MqttSide::start() checks, without a broker: the settings, the tags, the TLS files.
+bool checkMqttSide(const GatewayConfig &config, std::string &error);
+
 class MqttSide {
 public:
     MqttSide(const GatewayConfig &config, WriteTracker &tracker);

@@ -61,7 +61,7 @@ QString bitCodeError(std::int32_t dataType, std::int32_t address, std::int32_t c
 // image, never read from the controller. Empty when the read carries every element.
 QString elementsProblem(WireFraming framing, std::int32_t dataType, std::int32_t count)
 {
-    if (framing != WireFraming::Delimited || !isBitType(dataType) || count <= 1)
+    if (!readsFirstElementOnly(framing, dataType) || count <= 1)
         return {};
     return QStringLiteral("count: the delimited wire reads one bit a request: give each bit "
                           "its own tag or once-read, or use --framing length-prefixed");

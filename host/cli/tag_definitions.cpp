@@ -44,18 +44,26 @@ bool TagDefinitions::readFile(const QString &path)
     }
     QTextStream in(&file);
     int lineNumber = 0;
+    QString first;
     while (!in.atEnd()) {
         const QString line = in.readLine();
         ++lineNumber;
         // Fields are separated by runs of blanks, which simplified() makes one space each.
         const QStringList fields =
             withoutComment(line).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (fields.isEmpty())
+        if (fields.isEmpty() ||
+            addFields(fields, QStringLiteral("%1:%2").arg(path).arg(lineNumber)))
             continue;
-        if (!addFields(fields, QStringLiteral("%1:%2").arg(path).arg(lineNumber)))
-            return false;
+        if (first.isEmpty())
+            first = error_;
+        if (fileErrors_.size() < static_cast<std::size_t>(kKeptErrors))
+            fileErrors_.push_back(error_);
+        ++fileErrorCount_;
     }
-    return true;
+    if (first.isEmpty())
+        return true;
+    error_ = first;
+    return false;
 }
 
 bool TagDefinitions::addOption(const QString &text)

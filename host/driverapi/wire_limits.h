@@ -50,6 +50,13 @@ constexpr bool entryAValue(WireFraming framing, std::int32_t dataType)
     return isBitType(dataType) || (framing == WireFraming::Delimited && dataType == 3);
 }
 
+// A delimited bit read carries the first element only: a tag of several would show the
+// others from the image, never from the controller.
+constexpr bool readsFirstElementOnly(WireFraming framing, std::int32_t dataType)
+{
+    return framing == WireFraming::Delimited && isBitType(dataType);
+}
+
 constexpr bool hasBitCodes(std::int32_t dataType)
 {
     return dataType == 0 || dataType == 1;

@@ -38,7 +38,8 @@ bool readInto(int &fd, std::string &into)
 }
 } // namespace
 
-ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &arguments)
+ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &arguments,
+                           int openFiles)
     : program_(program)
 {
     int outPipe[2];
@@ -62,6 +63,12 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
         dup2(errPipe[1], STDERR_FILENO);
         const int devNull = open("/dev/null", O_RDONLY);
         dup2(devNull, STDIN_FILENO);
+        if (devNull > STDERR_FILENO)
+            close(devNull);
+        if (openFiles > 0) {
+            const rlimit limit = {static_cast<rlim_t>(openFiles), static_cast<rlim_t>(openFiles)};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
         execv(program.c_str(), argv.data());
         _exit(127);
     }

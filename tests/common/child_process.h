@@ -13,12 +13,16 @@
 
 class ChildProcess {
 public:
-    ChildProcess(const std::string &program, const std::vector<std::string> &arguments);
+    // `openFiles`, when above 0, limits the program's descriptors (RLIMIT_NOFILE), set in the
+    // child before it runs the program.
+    ChildProcess(const std::string &program, const std::vector<std::string> &arguments,
+                 int openFiles = 0);
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
 
     bool started() const { return pid_ > 0; }
+    int pid() const { return pid_; }
 
     // The next line of standard output, without its newline; none when the time is up or
     // the output ended.

@@ -63,6 +63,8 @@ TEST_P(CheckConfigErrors, NameFileLineAndField)
     EXPECT_EQ(result.exitStatus, 2) << result.out;
     EXPECT_NE(result.err.find(path + ":" + GetParam().error), std::string::npos)
         << "wanted " << GetParam().error << "\ngot " << result.err;
+    // No message names an option of jetter-host.
+    EXPECT_EQ(result.err.find(" --"), std::string::npos) << result.err;
 }
 
 const std::string kSpeed = "[[tag]]\nname = \"speed\"\ntype = 6\naddress = 500\n";
@@ -110,6 +112,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadConfig{"RegistersOfLongWord", kSpeed + "modbus = { address = 0, registers = 1 }\n",
                   "7: tag[0].modbus.registers"},
         BadConfig{"MqttPrefix", "[mqtt]\nprefix = \"plant/#\"\n" + kSpeed, "4: mqtt.prefix"},
+        BadConfig{"ListenDoesNotResolve", "[modbus]\nlisten = \"no such host\"\n" + kSpeed,
+                  "4: modbus.listen: 'no such host' does not resolve"},
+        BadConfig{"RequestTimeout", "[modbus]\nrequest_timeout_ms = 0\n" + kSpeed,
+                  "4: modbus.request_timeout_ms: outside 1 to 3600000 ms"},
+        BadConfig{"KeyOfAnotherLinkKind", "[link]\nkind = \"builtin\"\nbaud = 9600\n" + kSpeed,
+                  "3: link.baud: not used by a builtin link"},
+        BadConfig{"SerialKeyOnATcpLink",
+                  "[link]\nkind = \"tcp\"\nport = 5020\ndevice = \"/dev/ttyS0\"\n" + kSpeed,
+                  "4: link.device: not used by a tcp link"},
+        BadConfig{"DriverNotLoadable", "[driver]\npath = \"/nonexistent/libjetter.so\"\n" + kSpeed,
+                  " driver.path: cannot load the driver /nonexistent/libjetter.so"},
+        BadConfig{"MqttTlsFileMissing",
+                  "[mqtt]\nprefix = \"p\"\ntls = true\nca_file = \"/nonexistent/ca.pem\"\n" +
+                      kSpeed,
+                  " mqtt: TLS files (CA '/nonexistent/ca.pem'"},
         BadConfig{"PasswordInTheClear",
                   "[mqtt]\nprefix = \"p\"\nhost = \"broker.plant\"\nusername = \"u\"\n"
                   "password = \"secret\"\n" + kSpeed,
@@ -126,6 +143,55 @@ TEST(CheckConfig, ReportsEveryError)
         << result.err;
     EXPECT_NE(result.err.find("driver.retry_limit: expected an integer"), std::string::npos)
         << result.err;
+}
+
+// A duplicate name names the line of the tag it repeats, in the configuration's terms.
+TEST(CheckConfig, ADuplicateInlineNameNamesTheLineOfTheFirst)
+{
+    std::string path;
+    const HostResult result = checkConfig(kLink + kSpeed + kSpeed, &path);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_NE(
+        result.err.find(path + ":7: tag[1].name: 'speed' is already the tag of " + path + ":3"),
+        std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("--"), std::string::npos) << result.err;
+}
+
+// Every bad line of a tag file, each with its file and line, up to 20; then how many more.
+TEST(CheckConfig, TagFileReportsEveryBadLineUpToABound)
+{
+    std::string lines = "ok 6 1\nok 6 2\n";
+    for (int i = 0; i < 24; ++i)
+        lines += "bad" + std::to_string(i) + " 6 x\n";
+    TemporaryFile tagFile(lines);
+    const HostResult result = checkConfig("tag_file = \"" + tagFile.path() + "\"\n" + kLink);
+    EXPECT_EQ(result.exitStatus, 2);
+    const std::string &file = tagFile.path();
+    EXPECT_NE(result.err.find(file + ":2: name: 'ok' is already the tag of " + file + ":1"),
+              std::string::npos)
+        << result.err;
+    for (int line = 3; line <= 21; ++line)
+        EXPECT_NE(result.err.find(file + ":" + std::to_string(line) + ": address: 'x'"),
+                  std::string::npos)
+            << line << "\n"
+            << result.err;
+    EXPECT_EQ(result.err.find(file + ":22:"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(file + ": and 5 more bad lines"), std::string::npos) << result.err;
+}
+
+// listen takes IPv6 literals and host names, resolved as the start resolves them.
+TEST(CheckConfig, ListenTakesIpv6AndHostNames)
+{
+    for (const auto &[listen, printed] :
+         std::vector<std::pair<std::string, std::string>>{{"::1", "modbus [::1]:1502"},
+                                                          {"[::1]", "modbus [::1]:1502"},
+                                                          {"localhost", "modbus localhost:1502"}}) {
+        const HostResult result = checkConfig(std::string(kLink) + "[modbus]\nlisten = \"" +
+                                              listen + "\"\nport = 1502\n" + kSpeed);
+        EXPECT_EQ(result.exitStatus, 0) << listen << result.err;
+        EXPECT_NE(result.out.find(printed), std::string::npos) << result.out;
+    }
 }
 
 TEST(CheckConfig, TagFileErrorsNameTheTagFile)

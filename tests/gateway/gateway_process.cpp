@@ -22,12 +22,13 @@ std::string tcpLink(const std::string &address)
            "\"\nport = " + address.substr(colon + 1) + "\n";
 }
 
-GatewayProcess startGateway(const std::string &toml, bool modbus)
+GatewayProcess startGateway(const std::string &toml, bool modbus, int openFiles)
 {
     GatewayProcess gateway;
     gateway.config = std::make_unique<TemporaryFile>(toml);
     gateway.process = std::make_unique<ChildProcess>(
-        JETTER_GATEWAY_PATH, std::vector<std::string>{"--config", gateway.config->path()});
+        JETTER_GATEWAY_PATH, std::vector<std::string>{"--config", gateway.config->path()},
+        openFiles);
     if (!modbus)
         return gateway;
     const std::optional<std::string> line =

@@ -27,8 +27,8 @@ struct GatewayProcess {
 std::string tcpLink(const std::string &address);
 
 // Starts jetter-gateway on a configuration holding `toml`; waits for its "modbus" line when
-// the configuration has a [modbus] table.
-GatewayProcess startGateway(const std::string &toml, bool modbus = true);
+// the configuration has a [modbus] table. `openFiles` above 0 limits its descriptors.
+GatewayProcess startGateway(const std::string &toml, bool modbus = true, int openFiles = 0);
 
 // jetter-gateway --check-config on a configuration holding `toml`.
 HostResult checkConfig(const std::string &toml, std::string *path = nullptr);
