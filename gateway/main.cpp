@@ -124,7 +124,7 @@ int run(const GatewayConfig &configIn)
     if (config.mqtt.enabled) {
         mqtt = std::make_unique<MqttSide>(config, tracker);
         cache.setChangeListener(
-            [&mqtt](int tag, const TagValue &value) { mqtt->tagChanged(tag, value); });
+            [&mqtt](int tag, const TagValue &value) { mqtt->publishTag(tag, value); });
         publishStats = [&mqtt](const nlohmann::json &stats) { mqtt->publishStats(stats); };
         std::string failure;
         if (!mqtt->start(failure))
@@ -140,6 +140,8 @@ int run(const GatewayConfig &configIn)
     session.loop.reportCycles = false;
     // The tracker brackets DataCom; the cache hears of every finished read.
     session.loop.observers = {&tracker, &cache, &stats};
+    if (mqtt)
+        session.loop.observers.push_back(mqtt.get());
     PendingWork none(config.host.driver.perVariableStation);
     ExchangeLoop loop(api, comInfo, *link, tags, none, report, nullptr, session.loop);
     notifyReady("polling " + std::to_string(tags.size()) + " tags");
@@ -151,8 +153,10 @@ int run(const GatewayConfig &configIn)
     tracker.stop();
     if (modbus)
         modbus->stop();
-    if (mqtt)
+    if (mqtt) {
+        mqtt->finish(cache.values());
         mqtt->stop();
+    }
     report.finished(summary);
     return 0;
 }

@@ -25,6 +25,14 @@ void LogReport::linkEvent(const QString &message)
     logLine(LogLevel::Warning, message.toStdString());
 }
 
+void LogReport::lineChanged(const LineState &line)
+{
+    for (const StationState &station : news_.since(line))
+        logLine(station.condition == StationCondition::Silent ? LogLevel::Warning : LogLevel::Info,
+                "station " + std::to_string(station.station) + " " +
+                    stationWord(station.condition) + ": " + station.reason.toStdString());
+}
+
 void LogReport::finished(const ExchangeSummary &summary)
 {
     logLine(LogLevel::Info, "stopped after " + std::to_string(summary.exchanges) +

@@ -140,7 +140,7 @@ void TextReport::workDropped(const std::vector<DroppedItem> &dropped, int)
     line(out_, QStringLiteral("dropped with it: %1").arg(items.join(QStringLiteral("; "))));
 }
 
-void TextReport::cycleEnded(int cycle, const std::vector<TagReading> &readings)
+void TextReport::cycleEnded(int cycle, const std::vector<TagReading> &readings, const LineState &)
 {
     if (readings.empty())
         return;
@@ -156,6 +156,14 @@ void TextReport::cycleEnded(int cycle, const std::vector<TagReading> &readings)
 void TextReport::linkEvent(const QString &message)
 {
     line(err_, QStringLiteral("jetter-host: %1").arg(message));
+}
+
+void TextReport::lineChanged(const LineState &state)
+{
+    for (const StationState &station : news_.since(state))
+        line(err_, QStringLiteral("jetter-host: station %1 %2: %3")
+                       .arg(station.station)
+                       .arg(QLatin1String(stationWord(station.condition)), station.reason));
 }
 
 void TextReport::finished(const ExchangeSummary &summary)

@@ -133,15 +133,21 @@ INSTANTIATE_TEST_SUITE_P(BothVariants, CorruptedValues,
 // Every reply 60 ms late for a 40 ms timeout, one retry and no gap: the first reply comes
 // while the host listens before its retry and is dropped, not taken for the retry's reply;
 // both frames fail.
+// The late reply is dropped; it doubles the reply timeout, so the retry's reply, as late, comes
+// in time. Read right after a timeout, its value is shown uncertain.
 void expectLateRepliesDropped(const HostResult &late)
 {
-    EXPECT_EQ(late.exitStatus, 1) << late.err;
+    EXPECT_EQ(late.exitStatus, 0) << late.err;
     const QJsonObject summary = late.summary();
-    EXPECT_EQ(number(summary, "goodReplies"), 0);
+    EXPECT_EQ(number(summary, "goodReplies"), 1);
     EXPECT_EQ(number(summary, "framesSent"), 2);
     EXPECT_GE(number(summary, "lateBytesDropped"), 9); // the first 9-byte reply at least
-    EXPECT_EQ(summary.value(QLatin1String("givenUp")).toObject(),
-              QJsonObject({{QLatin1String("41"), 1}}));
+    EXPECT_EQ(summary.value(QLatin1String("givenUp")).toObject(), QJsonObject());
+    const std::vector<QJsonObject> cycles = late.eventsOf("cycle");
+    ASSERT_EQ(cycles.size(), 1u) << late.out;
+    EXPECT_EQ(cycles[0].value(QLatin1String("quality")).toObject().value(QLatin1String("a")),
+              QLatin1String("uncertain"))
+        << late.out;
 }
 
 // A reply that comes after the timeout is dropped before the next frame, never taken for
