@@ -74,6 +74,11 @@ struct MqttBridge::Core : std::enable_shared_from_this<Core> {
     std::mutex libraryLogMutex;
     std::vector<std::string> libraryLog;
 
+    // Publishes handed to libmosquitto, and those it has finished (sent at QoS 0, acknowledged
+    // by the broker at QoS 1), so that a stop lets the last ones go out before it disconnects.
+    std::atomic<long> published{0};
+    std::atomic<long> finished{0};
+
     // The thread's alone: what the callbacks saw during one mosquitto_loop call.
     std::vector<Incoming> inbox;
     bool connackSeen = false;
@@ -96,9 +101,13 @@ struct MqttBridge::Core : std::enable_shared_from_this<Core> {
     bool sendLocked(const std::string &topic, const std::string &payload, int qos, bool retain,
                     const mosquitto_property *properties = nullptr)
     {
-        return mosquitto_publish_v5(client, nullptr, topic.c_str(),
-                                    static_cast<int>(payload.size()), payload.data(), qos, retain,
-                                    properties) == MOSQ_ERR_SUCCESS;
+        const bool sent =
+            mosquitto_publish_v5(client, nullptr, topic.c_str(), static_cast<int>(payload.size()),
+                                 payload.data(), qos, retain, properties) == MOSQ_ERR_SUCCESS;
+        if (sent) {
+            ++published;
+        }
+        return sent;
     }
     // A retained payload, with its expiry; under mutex.
     bool sendRetainedLocked(const std::string &level, Retained &entry)
@@ -120,6 +129,7 @@ struct MqttBridge::Core : std::enable_shared_from_this<Core> {
     WriteDone makeDone(const std::string &tag);
 
     static void onConnect(mosquitto *, void *core, int code);
+    static void onPublish(mosquitto *, void *core, int mid);
     static void onMessage(mosquitto *, void *core, const mosquitto_message *message);
     static void onLibraryLog(mosquitto *, void *core, int level, const char *text);
 };
@@ -245,8 +255,13 @@ void MqttBridge::Core::shutdown(bool accepted)
         }
         online = false;
     }
-    mosquitto_disconnect(client);
     const Clock::time_point limit = Clock::now() + kFlushLimit;
+    // What was published goes out first, the last tags and offline among it: a disconnect
+    // queued behind unfinished publishes would close the connection before they are written.
+    while (Clock::now() < limit && published > finished &&
+           mosquitto_loop(client, kLoopTimeoutMs, 1) == MOSQ_ERR_SUCCESS) {
+    }
+    mosquitto_disconnect(client);
     // After the disconnect is written libmosquitto closes the socket and the loop fails.
     while (Clock::now() < limit && mosquitto_loop(client, kLoopTimeoutMs, 1) == MOSQ_ERR_SUCCESS) {
     }
@@ -375,6 +390,11 @@ void MqttBridge::Core::onConnect(mosquitto *, void *core, int code)
     self->connackCode = code;
 }
 
+void MqttBridge::Core::onPublish(mosquitto *, void *core, int)
+{
+    ++static_cast<Core *>(core)->finished;
+}
+
 void MqttBridge::Core::onMessage(mosquitto *, void *core, const mosquitto_message *message)
 {
     auto *self = static_cast<Core *>(core);
@@ -446,6 +466,7 @@ bool MqttBridge::start(std::string &error)
     // Publishes come from other threads too: libmosquitto locks and wakes its loop for them.
     mosquitto_threaded_set(core.client, true);
     mosquitto_connect_callback_set(core.client, &Core::onConnect);
+    mosquitto_publish_callback_set(core.client, &Core::onPublish);
     mosquitto_message_callback_set(core.client, &Core::onMessage);
     mosquitto_log_callback_set(core.client, &Core::onLibraryLog);
     if (!core.settings.password.empty() && !core.settings.tls && !isLoopback(core.settings.host)) {

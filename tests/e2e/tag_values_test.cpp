@@ -19,16 +19,6 @@
 namespace {
 using std::chrono::seconds;
 
-QJsonObject objectAt(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toObject();
-}
-
-QString textAt(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toString();
-}
-
 // The summary's objects a tag, by name.
 std::map<std::string, QJsonObject> summaryTags(const HostResult &result)
 {
