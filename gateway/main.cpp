@@ -24,16 +24,17 @@
 #include "exchange/exchange_loop.h"
 #include "exchange/interruptible_wait.h"
 #include "jetter/version.h"
+#include "links/serial_link.h"
 #include "modbus/modbus_map.h"
 #include "modbus/modbus_requests.h"
 #include "modbus/modbus_server.h"
 #include "service/cycle_stats.h"
 #include "service/log.h"
 #include "service/log_report.h"
+#include "service/mqtt_side.h"
 #include "service/systemd_notify.h"
 #include "tags/value_cache.h"
 #include "tags/write_tracker.h"
-#include "service/mqtt_side.h"
 
 namespace {
 
@@ -47,6 +48,13 @@ void printMapping(const GatewayConfig &config)
 {
     const ModbusMap map(config);
     std::printf("%s: %zu tags\n", config.path.c_str(), config.tags.size());
+    const std::string timed =
+        config.host.lineTimed && config.host.link == LinkKind::Tcp
+            ? "; the line behind it " + lineText(config.host.serial).toStdString() + ", timed"
+        : config.host.lineTimed ? ", timed"
+                                : "";
+    std::printf("link %s%s\n", makeLink(config.host)->description().toStdString().c_str(),
+                timed.c_str());
     for (const GatewayTag &tag : config.tags)
         std::printf("tag %s type %d address %d count %d %s%s\n",
                     tag.tag.name.toStdString().c_str(), tag.tag.dataType, tag.tag.address,

@@ -156,7 +156,7 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
         observer->sending(request);
     const Clock::duration timeout = guard_.timeoutFor(station);
     const Clock::time_point sentAt = Clock::now();
-    guard_.sending(sentAt);
+    guard_.sending();
     lastStation_ = station;
     if (link_.send(request.frame, error)) {
         ++summary_.framesSent;
@@ -176,7 +176,7 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
     const bool complete = expected < 0 ? !reply.isEmpty() : reply.size() >= expected;
     // A reply sooner than the line lets it answers an earlier request: it is dropped, and the
     // exchange failed.
-    if (complete && guard_.tooSoon(doneAt - sentAt, request.frame.size(), reply.size(), doneAt)) {
+    if (complete && guard_.tooSoon(doneAt - sentAt, request.frame.size(), reply.size())) {
         strayReply(reply);
         reply.resize(0);
     } else if (!complete && link_.isOpen()) {
@@ -197,7 +197,7 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
     if (resultKind(result->spare) == ResultKind::Good) {
         backoff_.reset();
         guard_.answeredInTime(station);
-        readInDoubt_ = readInDoubt_ || guard_.inDoubt(doneAt);
+        readInDoubt_ = readInDoubt_ || guard_.inDoubt();
         if (line_.answered(station, WallClock::now()))
             lineChanged();
     }
@@ -209,9 +209,10 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
 
 // Before each send: the input that came since the last reply is dropped and counted. After
 // trouble (a reply that timed out, stray bytes) the link gets what it needs first: a TCP
-// connection is closed and opened again, a line waits for a quiet late window. A controller
-// that was only slow answers meanwhile; sent at once, the next frame would take the late
-// reply for its own, and every reply after it would be taken for the one before.
+// connection is closed and opened again, a line waits for a quiet late window, and once more
+// after the exchange that follows. A controller that was only slow answers meanwhile; sent at
+// once, the next frame would take the late reply for its own, and every reply after it would
+// be taken for the one before.
 bool ExchangeLoop::prepareLine()
 {
     if (!dropStrayInput(Clock::time_point(), Clock::duration::zero()))
@@ -221,7 +222,12 @@ bool ExchangeLoop::prepareLine()
     if (!guard_.quietFirst())
         return true;
     const Clock::duration quiet = guard_.lateWindow();
-    return dropStrayInput(Clock::now() + quiet, quiet);
+    const std::uint64_t droppedBefore = summary_.staleBytesDropped;
+    if (!dropStrayInput(Clock::now() + quiet, quiet))
+        return false;
+    if (summary_.staleBytesDropped == droppedBefore)
+        guard_.quietWindowPassed();
+    return true;
 }
 
 bool ExchangeLoop::dropStrayInput(Clock::time_point listenUntil, Clock::duration quiet)

@@ -2,6 +2,7 @@
 #include "exchange/late_replies.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 // The late window over the reply timeout: a late reply the controller was still working on
@@ -46,7 +47,8 @@ void LateReplyGuard::trouble(int station)
 {
     troubleStation_ = station;
     pending_ = true;
-    doubt_ = true;
+    doubt_ = quiet();
+    exchangedInDoubt_ = false;
 }
 
 void LateReplyGuard::answeredInTime(int station)
@@ -73,23 +75,21 @@ void LateReplyGuard::strayBytes(int station)
     trouble(owner);
 }
 
-void LateReplyGuard::sending(Clock::time_point at)
+void LateReplyGuard::sending()
 {
-    if (!pending_)
-        return;
     pending_ = false;
-    doubtEnds_ = at + lateWindow();
+    exchangedInDoubt_ = doubt_;
 }
 
-bool LateReplyGuard::inDoubt(Clock::time_point at) const
+void LateReplyGuard::quietWindowPassed()
 {
-    return doubt_ && (pending_ || at < doubtEnds_);
+    if (exchangedInDoubt_)
+        doubt_ = false;
 }
 
-bool LateReplyGuard::tooSoon(Clock::duration elapsed, int requestBytes, int replyBytes,
-                             Clock::time_point at) const
+bool LateReplyGuard::tooSoon(Clock::duration elapsed, int requestBytes, int replyBytes) const
 {
-    if (!timed() || !inDoubt(at))
+    if (!timed() || !doubt_)
         return false;
     // 9600 baud, 10 bits a character: a 10-byte request and its 9-byte reply take 19.8 ms.
     const auto bits =

@@ -105,8 +105,7 @@ INSTANTIATE_TEST_SUITE_P(BothVariants, Passes, ::testing::ValuesIn(kPassCases), 
 // speed without storing it (speed stays 77), and from the second write on it answers nothing
 // about speed. The second write, sent at the start of cycle 2, puts 1234 into the driver's
 // image; then the write and the read of speed are given up. The image's 1234 was never the
-// controller's: speed must show 77, given up, with the time of its read in cycle 1. next,
-// read right after those timeouts, is uncertain.
+// controller's: speed must show 77, given up, with the time of its read in cycle 1.
 TEST(Quality, AGivenUpTagShowsItsLastGoodValueNotTheImage)
 {
     const Listener listener;
@@ -138,7 +137,7 @@ TEST(Quality, AGivenUpTagShowsItsLastGoodValueNotTheImage)
     EXPECT_EQ(speed2.quality, QLatin1String("given-up"));
     EXPECT_EQ(speed2.lastGood, speed1.lastGood);
     const Shown next2 = shownIn(cycles[1], QStringLiteral("next"));
-    EXPECT_EQ(next2.quality, QLatin1String("uncertain"));
+    EXPECT_EQ(next2.quality, QLatin1String("good"));
     EXPECT_GT(next2.lastGood.toString(),
               shownIn(cycles[0], QStringLiteral("next")).lastGood.toString());
 
