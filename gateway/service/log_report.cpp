@@ -27,10 +27,16 @@ void LogReport::linkEvent(const QString &message)
 
 void LogReport::lineChanged(const LineState &line)
 {
-    for (const StationState &station : news_.since(line))
-        logLine(station.condition == StationCondition::Silent ? LogLevel::Warning : LogLevel::Info,
+    for (const StationNewsItem &news : news_.since(line)) {
+        const StationState &station = news.state;
+        const bool silent = station.condition == StationCondition::Silent;
+        logLine(silent ? LogLevel::Warning : LogLevel::Info,
                 "station " + std::to_string(station.station) + " " +
-                    stationWord(station.condition) + ": " + station.reason.toStdString());
+                    stationWord(station.condition) + ": " + station.reason.toStdString() +
+                    (silent && news.silences > 1
+                         ? " (" + std::to_string(news.silences) + " times so far)"
+                         : ""));
+    }
 }
 
 void LogReport::finished(const ExchangeSummary &summary)

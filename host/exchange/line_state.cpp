@@ -92,17 +92,24 @@ std::vector<StationState> LineState::stations() const
     return all;
 }
 
-std::vector<StationState> StationNews::since(const LineState &line)
+std::vector<StationNewsItem> StationNews::since(const LineState &line)
 {
-    std::vector<StationState> news;
+    constexpr std::uint64_t kTellEvery = 100;
+    std::vector<StationNewsItem> news;
     for (const StationState &station : line.stations()) {
-        const auto known = told_.emplace(station.station, StationCondition::Down).first;
-        const StationCondition before = known->second;
-        if (station.condition != StationCondition::Down)
-            known->second = station.condition;
-        if ((station.condition == StationCondition::Silent && before != StationCondition::Silent) ||
-            (station.condition == StationCondition::Up && before == StationCondition::Silent))
-            news.push_back(station);
+        Known &known = known_[station.station];
+        const StationCondition before = known.condition;
+        if (station.condition == StationCondition::Down || station.condition == before)
+            continue;
+        known.condition = station.condition;
+        if (station.condition == StationCondition::Silent) {
+            ++known.silences;
+            known.toldSilent = known.silences == 1 || known.silences % kTellEvery == 0;
+            if (known.toldSilent)
+                news.push_back({station, known.silences});
+        } else if (before == StationCondition::Silent && known.toldSilent) {
+            news.push_back({station, known.silences});
+        }
     }
     return news;
 }

@@ -17,6 +17,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -63,14 +64,26 @@ private:
 };
 
 // What a log tells of the stations: one that falls silent, and one that answers again after
-// it (the link's own changes are told as link events).
+// a silence it told of (the link's own changes are told as link events). A line that drops a
+// reply now and then would fill the log: the first silence of a station is told, then one in
+// a hundred, with their count.
+struct StationNewsItem {
+    StationState state;
+    std::uint64_t silences = 0; // of this station so far
+};
+
 class StationNews {
 public:
-    // The stations with news since the last call.
-    std::vector<StationState> since(const LineState &line);
+    // The stations with news to tell since the last call.
+    std::vector<StationNewsItem> since(const LineState &line);
 
 private:
-    std::map<int, StationCondition> told_;
+    struct Known {
+        StationCondition condition = StationCondition::Down;
+        std::uint64_t silences = 0;
+        bool toldSilent = false;
+    };
+    std::map<int, Known> known_;
 };
 
 #endif

@@ -160,10 +160,15 @@ void TextReport::linkEvent(const QString &message)
 
 void TextReport::lineChanged(const LineState &state)
 {
-    for (const StationState &station : news_.since(state))
-        line(err_, QStringLiteral("jetter-host: station %1 %2: %3")
-                       .arg(station.station)
-                       .arg(QLatin1String(stationWord(station.condition)), station.reason));
+    for (const StationNewsItem &news : news_.since(state)) {
+        const StationState &station = news.state;
+        QString text = QStringLiteral("jetter-host: station %1 %2: %3")
+                           .arg(station.station)
+                           .arg(QLatin1String(stationWord(station.condition)), station.reason);
+        if (station.condition == StationCondition::Silent && news.silences > 1)
+            text += QStringLiteral(" (%1 times so far)").arg(news.silences);
+        line(err_, text);
+    }
 }
 
 void TextReport::finished(const ExchangeSummary &summary)
