@@ -230,6 +230,11 @@ void readLink(Reader &reader, const toml::table &root, HostOptions &host)
         // The line behind a serial-to-Ethernet converter, when its baud rate is given.
         readLine(reader, *link, host);
         host.serialLine = host.lineTimed;
+        for (const char *key : {"data_bits", "parity", "stop_bits"}) {
+            if (!host.lineTimed && link->get(key) != nullptr)
+                reader.fail(link->get(key), std::string("link.") + key,
+                            "describes the line behind the converter: give its baud too");
+        }
     } else if (kind == "serial") {
         host.link = LinkKind::Serial;
         std::string device;
