@@ -24,16 +24,17 @@
 #include "exchange/exchange_loop.h"
 #include "exchange/interruptible_wait.h"
 #include "jetter/version.h"
+#include "links/serial_link.h"
 #include "modbus/modbus_map.h"
 #include "modbus/modbus_requests.h"
 #include "modbus/modbus_server.h"
 #include "service/cycle_stats.h"
 #include "service/log.h"
 #include "service/log_report.h"
+#include "service/mqtt_side.h"
 #include "service/systemd_notify.h"
 #include "tags/value_cache.h"
 #include "tags/write_tracker.h"
-#include "service/mqtt_side.h"
 
 namespace {
 
@@ -54,6 +55,13 @@ void printMapping(const GatewayConfig &config)
 {
     const ModbusMap map(config);
     std::printf("%s: %zu tags\n", config.path.c_str(), config.tags.size());
+    const std::string timed =
+        config.host.lineTimed && config.host.link == LinkKind::Tcp
+            ? "; the line behind it " + lineText(config.host.serial).toStdString() + ", timed"
+        : config.host.lineTimed ? ", timed"
+                                : "";
+    std::printf("link %s%s\n", makeLink(config.host)->description().toStdString().c_str(),
+                timed.c_str());
     for (const GatewayTag &tag : config.tags)
         std::printf("tag %s type %d address %d count %d %s%s\n",
                     tag.tag.name.toStdString().c_str(), tag.tag.dataType, tag.tag.address,
@@ -148,7 +156,7 @@ int run(const GatewayConfig &configIn)
     if (config.mqtt.enabled) {
         mqtt = std::make_unique<MqttSide>(config, tracker);
         cache.setChangeListener(
-            [&mqtt](int tag, const TagValue &value) { mqtt->tagChanged(tag, value); });
+            [&mqtt](int tag, const TagValue &value) { mqtt->publishTag(tag, value); });
         publishStats = [&mqtt](const nlohmann::json &stats) { mqtt->publishStats(stats); };
         std::string failure;
         if (!mqtt->start(failure))
@@ -164,6 +172,8 @@ int run(const GatewayConfig &configIn)
     session.loop.reportCycles = false;
     // The tracker brackets DataCom; the cache hears of every finished read.
     session.loop.observers = {&tracker, &cache, &stats};
+    if (mqtt)
+        session.loop.observers.push_back(mqtt.get());
     PendingWork none(config.host.driver.perVariableStation);
     ExchangeLoop loop(api, comInfo, *link, tags, none, report, nullptr, session.loop);
     notifyReady("polling " + std::to_string(tags.size()) + " tags");
@@ -175,8 +185,10 @@ int run(const GatewayConfig &configIn)
     tracker.stop();
     if (modbus)
         modbus->stop();
-    if (mqtt)
+    if (mqtt) {
+        mqtt->finish(cache.values());
         mqtt->stop();
+    }
     report.finished(summary);
     return 0;
 }

@@ -19,6 +19,7 @@ struct Parse {
     bool stationGiven = false;
     bool baudGiven = false;
     bool lineGiven = false; // --data-bits, --parity, --stop-bits or --turnaround
+    bool forwardGiven = false;
 };
 
 // The value when it lies in [min, max], into `value` of the field's own type.
@@ -48,7 +49,7 @@ bool readSeed(const std::string &text, std::uint64_t &value)
 }
 
 // HOST:PORT, [IPv6]:PORT or :PORT (loopback).
-bool readListenAddress(const std::string &text, SimCommandLine &out)
+bool readAddress(const std::string &text, std::string &hostOut, std::uint16_t &portOut)
 {
     std::string host;
     std::string port;
@@ -65,10 +66,10 @@ bool readListenAddress(const std::string &text, SimCommandLine &out)
         host = text.substr(0, colon);
         port = text.substr(colon + 1);
     }
-    if (!readInteger(port, 0, 65535, out.listenPort))
+    if (!readInteger(port, 0, 65535, portOut))
         return false;
     if (!host.empty())
-        out.listenHost = host;
+        hostOut = host;
     return true;
 }
 
@@ -121,7 +122,7 @@ const Option kOptions[] = {
     {"--listen", "-l", "HOST:PORT", "HOST:PORT with a port from 0 to 65535",
      [](const std::string &v, Parse &p) {
          p.listenGiven = true;
-         return readListenAddress(v, p.out);
+         return readAddress(v, p.out.listenHost, p.out.listenPort);
      }},
     {"--pty", nullptr, nullptr, nullptr,
      [](const std::string &, Parse &p) {
@@ -148,6 +149,30 @@ const Option kOptions[] = {
     {"--delay", nullptr, "MS", "milliseconds from 0 to 600000",
      [](const std::string &v, Parse &p) {
          return readInteger(v, 0, kMaxDelayMs, p.out.options.faults.delayMs);
+     }},
+    {"--jitter", nullptr, "MS", "milliseconds from 0 to 600000",
+     [](const std::string &v, Parse &p) {
+         return readInteger(v, 0, kMaxDelayMs, p.out.options.faults.jitterMs);
+     }},
+    {"--silent-after", nullptr, "N", "a number of requests from 0 to 1000000000",
+     [](const std::string &v, Parse &p) {
+         return readInteger(v, 0, 1000000000, p.out.options.silentAfter);
+     }},
+    {"--control", nullptr, "HOST:PORT", "HOST:PORT with a port from 0 to 65535",
+     [](const std::string &v, Parse &p) {
+         p.out.control = true;
+         return readAddress(v, p.out.controlHost, p.out.controlPort);
+     }},
+    {"--forward-late", nullptr, nullptr, nullptr,
+     [](const std::string &, Parse &p) {
+         p.forwardGiven = true;
+         p.out.forwardLate = true;
+         return true;
+     }},
+    {"--state", nullptr, "FILE", "a file path",
+     [](const std::string &v, Parse &p) {
+         p.out.stateFile = v;
+         return !v.empty();
      }},
     {"--dead-station", nullptr, "N", "a station from 0 to 255",
      [](const std::string &v, Parse &p) {
@@ -218,6 +243,9 @@ bool checkCombination(const Parse &parse, std::string &error)
     const bool delimited = parse.out.options.framing == SimFraming::Delimited;
     if (parse.listenGiven && parse.ptyGiven)
         error = "--listen and --pty exclude each other";
+    else if (parse.forwardGiven && parse.ptyGiven)
+        error = "--forward-late: a pseudo-terminal has one host, to whom every reply goes; it "
+                "needs TCP";
     else if (parse.deadStationGiven && delimited)
         error = "--dead-station: delimited frames name no station; it needs "
                 "--framing length-prefixed";
@@ -285,6 +313,15 @@ std::string usageText()
            "      --station N         the station a delimited port serves (informational)\n"
            "      --live              type 6-8 address 0 counts the requests received and\n"
            "                          type 2 address 0 toggles every half second\n"
+           "      --state FILE        keep the registers in FILE across a restart: read at\n"
+           "                          the start, written anew after every change\n"
+           "      --control HOST:PORT a control channel, a line a command: silent on|off,\n"
+           "                          delay MS, jitter MS, drop P, get TYPE ADDRESS [STATION],\n"
+           "                          set TYPE ADDRESS VALUE [STATION], counters; the line\n"
+           "                          after the link's is 'control HOST:PORT'\n"
+           "      --forward-late      TCP: replies still on their way when a client leaves\n"
+           "                          or is replaced go to the next one, as a serial-to-\n"
+           "                          Ethernet converter forwards what its line brings\n"
            "\n"
            "Line (without --baud replies go out as soon as they are built):\n"
            "      --baud N            answer as a serial line of N baud would let it: a reply\n"
@@ -305,6 +342,8 @@ std::string usageText()
            "      --corrupt P         change a value in P percent of the read replies and\n"
            "                          keep their length\n"
            "      --delay MS          send every reply MS milliseconds late\n"
+           "      --jitter MS         and each a random 0 to MS milliseconds later still\n"
+           "      --silent-after N    answer N requests, then read the rest and answer none\n"
            "      --dead-station N    length-prefixed: never answer station N\n"
            "      --seed N            seed of the random choices (default 1)\n"
            "\n"

@@ -20,6 +20,11 @@ struct SimCommandLine {
     std::string listenHost = "127.0.0.1"; // loopback unless another address is given
     std::uint16_t listenPort = 0;         // 0: the system picks a free port
     int station = 1;                      // the station a delimited port serves (informational)
+    bool control = false;                 // a control channel (sim/control_channel.h)
+    std::string controlHost = "127.0.0.1";
+    std::uint16_t controlPort = 0;
+    bool forwardLate = false; // TCP: replies still waiting go on to the next client
+    std::string stateFile;    // empty: the registers start at 0 and are not kept
     bool help = false;
     bool version = false;
 };

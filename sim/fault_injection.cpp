@@ -32,7 +32,11 @@ std::optional<SimReply> SimFaultInjector::deliver(std::vector<std::uint8_t> repl
         ++counters.replies;
         injected = SimInjected::None;
     }
-    return SimReply{std::move(reply), faults_.delayMs};
+    // Rolled only when asked for, so that other faults' seeds give what they always gave.
+    const int jitter = faults_.jitterMs > 0
+                           ? static_cast<int>(below(static_cast<std::size_t>(faults_.jitterMs) + 1))
+                           : 0;
+    return SimReply{std::move(reply), faults_.delayMs + jitter};
 }
 
 // 53 random bits make a uniform number in [0, 100): 0 percent never happens, 100 always does.

@@ -3,7 +3,8 @@
 #define JETTER_SIM_FAULT_INJECTION_H
 
 // What happens to a built reply on its way out: withheld, cut short, replaced by garbage,
-// a value changed (value_corruption.h) or sent as built, and how late. Every random choice comes from one generator seeded with
+// a value changed (value_corruption.h) or sent as built, and how late (the delay, and a random
+// part up to the jitter). Every random choice comes from one generator seeded with
 // SimFaults::seed, so the same seed and the same requests give the same outcome.
 
 #include <cstdint>
@@ -23,6 +24,10 @@ public:
     // the reply's values lie (none for a write).
     std::optional<SimReply> deliver(std::vector<std::uint8_t> reply, const SimValueSpan &values,
                                     SimCounters &counters, SimServed &served);
+
+    void setDelayMs(int delayMs) { faults_.delayMs = delayMs; }
+    void setJitterMs(int jitterMs) { faults_.jitterMs = jitterMs; }
+    void setDropPercent(double percent) { faults_.dropPercent = percent; }
 
 private:
     bool happens(double percent);

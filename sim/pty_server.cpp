@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "sim/exit_status.h"
-#include "sim/link_service.h"
 
 namespace {
 // The primary side of a new pair and its device path, or -1 with the reason in error.
@@ -55,7 +54,7 @@ int openDeviceRaw(const std::string &device, std::string &error)
 }
 } // namespace
 
-int runPtyServer(SimController &controller, const SimLineSettings &line, const SimStopSignal &stop)
+int runPtyServer(const SimLineSettings &line, const SimServiceParts &parts)
 {
     std::string device;
     std::string error;
@@ -68,14 +67,11 @@ int runPtyServer(SimController &controller, const SimLineSettings &line, const S
         return kSimSetupError;
     }
     std::cout << "pty " << device << std::endl;
+    if (parts.control != nullptr)
+        std::cout << "control " << parts.control->address() << std::endl;
 
-    LinkEnd end = LinkEnd::PeerLeft;
-    while (end == LinkEnd::PeerLeft)
-        end = serveLink(primarySide, controller, line, stop);
-    if (end == LinkEnd::Failed)
-        std::cerr << "jetter-sim: reading " << device << " failed: " << std::strerror(errno)
-                  << "\n";
+    const int status = servePseudoTerminal(primarySide, device, {line, false}, parts);
     close(deviceSide);
     close(primarySide);
-    return end == LinkEnd::Failed ? kSimLinkFailed : kSimStopped;
+    return status;
 }

@@ -8,11 +8,11 @@
 // reopen it without ending the link.
 
 #include "sim/line_timing.h"
-#include "sim/simulated_controller.h"
-#include "sim/stop_signal.h"
+#include "sim/link_service.h"
 
-// The replies keep the timing of `line`. Returns the exit status (sim/exit_status.h): stopped, the
-// link failed, or it could not be set up.
-int runPtyServer(SimController &controller, const SimLineSettings &line, const SimStopSignal &stop);
+// The replies keep the timing of `line`. Prints "control HOST:PORT" as the second line with a
+// control channel. Returns the exit status (sim/exit_status.h): stopped, the link failed, or it
+// could not be set up.
+int runPtyServer(const SimLineSettings &line, const SimServiceParts &parts);
 
 #endif

@@ -22,3 +22,14 @@ void SimRegisterStore::setValue(int station, int space, std::uint32_t address, s
     else
         values_[key(station, space, address)] = value;
 }
+
+std::vector<SimRegister> SimRegisterStore::all() const
+{
+    std::vector<SimRegister> registers;
+    registers.reserve(values_.size());
+    for (const auto &[key, value] : values_)
+        registers.push_back({static_cast<int>((key >> 40) & 0x1FFu) - 1,
+                             static_cast<int>((key >> 32) & 0xFFu),
+                             static_cast<std::uint32_t>(key & 0xFFFFFFFFu), value});
+    return registers;
+}

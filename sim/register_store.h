@@ -8,12 +8,17 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
+
+#include "sim/simulated_controller.h"
 
 class SimRegisterStore {
 public:
     // station: 0-255, or SimNoStation for a delimited port; space: 0-8.
     std::int32_t value(int station, int space, std::uint32_t address) const;
     void setValue(int station, int space, std::uint32_t address, std::int32_t value);
+    // Every register that is not 0, in no order.
+    std::vector<SimRegister> all() const;
 
 private:
     static std::uint64_t key(int station, int space, std::uint32_t address);

@@ -9,23 +9,19 @@
 #include <iostream>
 #include <string>
 
+#include <memory>
+
 #include "jetter/version.h"
 #include "sim/command_line.h"
+#include "sim/control_channel.h"
 #include "sim/exit_status.h"
 #include "sim/pty_server.h"
+#include "sim/register_file.h"
 #include "sim/simulated_controller.h"
 #include "sim/stop_signal.h"
 #include "sim/tcp_server.h"
 
 namespace {
-void printCounters(std::ostream &out, const SimCounters &c)
-{
-    out << "jetter-sim: requests " << c.requests << " replies " << c.replies << " malformed "
-        << c.malformed << " dropped " << c.dropped << " shortened " << c.shortened << " garbled "
-        << c.garbled << " corrupted " << c.corrupted << " dead-station " << c.deadStation
-        << " writes " << c.writes << std::endl;
-}
-
 void describe(std::ostream &out, const SimCommandLine &commandLine)
 {
     if (commandLine.options.framing == SimFraming::Delimited)
@@ -61,9 +57,26 @@ int main(int argc, char **argv)
     }
     describe(std::cerr, commandLine);
     SimController controller(commandLine.options);
-    const int status = commandLine.link == SimLink::Pty
-                           ? runPtyServer(controller, commandLine.line, stop)
-                           : runTcpServer(commandLine, controller, stop);
-    printCounters(std::cerr, controller.counters());
+    std::unique_ptr<SimRegisterFile> state;
+    if (!commandLine.stateFile.empty()) {
+        state = std::make_unique<SimRegisterFile>(commandLine.stateFile);
+        if (!state->load(controller, error)) {
+            std::cerr << "jetter-sim: " << error << "\n";
+            return kSimSetupError;
+        }
+    }
+    std::unique_ptr<SimControl> control;
+    if (commandLine.control) {
+        control =
+            std::make_unique<SimControl>(controller, commandLine.options.framing, state.get());
+        if (!control->listen(commandLine.controlHost, commandLine.controlPort, error)) {
+            std::cerr << "jetter-sim: control: " << error << "\n";
+            return kSimSetupError;
+        }
+    }
+    const SimServiceParts parts{controller, stop, control.get(), state.get()};
+    const int status = commandLine.link == SimLink::Pty ? runPtyServer(commandLine.line, parts)
+                                                        : runTcpServer(commandLine, parts);
+    std::cerr << "jetter-sim: " << simCountersText(controller.counters()) << std::endl;
     return status;
 }

@@ -34,7 +34,7 @@ struct SimController::Impl {
     explicit Impl(const SimOptions &options)
         : variant(options.framing == SimFraming::Delimited ? kDelimited : kLengthPrefixed),
           deadStation(options.faults.deadStation), live(options.liveValues), faults(options.faults),
-          recordServed(options.recordServed)
+          recordServed(options.recordServed), silentAfter(options.silentAfter)
     {
     }
 
@@ -55,6 +55,8 @@ struct SimController::Impl {
     SimFaultInjector faults;
     SimCounters counters;
     bool recordServed;
+    int silentAfter;
+    bool silent = false;
     std::vector<SimServed> served;
     std::vector<std::uint8_t> input; // received bytes not yet cut into frames
     bool resynchronising = false;    // bytes were dropped since the last good frame
@@ -84,6 +86,15 @@ void SimController::Impl::serve(const SimRequest &request, std::vector<SimReply>
         record.address = request.address;
         record.count =
             request.isWrite ? static_cast<std::uint32_t>(request.values.size()) : request.count;
+    }
+    if (silent ||
+        (silentAfter >= 0 && counters.requests > static_cast<std::uint64_t>(silentAfter))) {
+        ++counters.silenced;
+        if (recordServed) {
+            record.injected = SimInjected::Silenced;
+            served.push_back(record);
+        }
+        return;
     }
     if (request.station != SimNoStation && request.station == deadStation) {
         ++counters.deadStation;
@@ -198,4 +209,30 @@ std::int32_t SimController::registerValue(int station, int space, std::uint32_t 
 void SimController::setRegister(int station, int space, std::uint32_t address, std::int32_t value)
 {
     impl_->registers.setValue(station, space, address, value);
+}
+
+std::vector<SimRegister> SimController::registers() const
+{
+    return impl_->registers.all();
+}
+
+void SimController::setSilent(bool silent)
+{
+    impl_->silent = silent;
+    impl_->silentAfter = -1;
+}
+
+void SimController::setDelayMs(int delayMs)
+{
+    impl_->faults.setDelayMs(delayMs);
+}
+
+void SimController::setJitterMs(int jitterMs)
+{
+    impl_->faults.setJitterMs(jitterMs);
+}
+
+void SimController::setDropPercent(double percent)
+{
+    impl_->faults.setDropPercent(percent);
 }

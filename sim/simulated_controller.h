@@ -29,6 +29,7 @@ struct SimFaults {
     double garbagePercent = 0; // random bytes of a wrong length instead of the reply
     double corruptPercent = 0; // read replies: one element's value changed, the length kept
     int delayMs = 0;           // every reply is sent this late
+    int jitterMs = 0;          // and a random 0 to jitterMs later still
     int deadStation = -1;      // length-prefixed: requests to this station get no reply
     std::uint64_t seed = 1;    // all random choices come from this seed
 };
@@ -38,6 +39,7 @@ struct SimOptions {
     SimFaults faults;
     bool liveValues = false;   // a counter register and a toggling bit change by themselves
     bool recordServed = false; // keep a SimServed for every request, for takeServed()
+    int silentAfter = -1;      // answer this many requests, then none (-1: answer all)
 };
 
 struct SimCounters {
@@ -50,10 +52,11 @@ struct SimCounters {
     std::uint64_t corrupted = 0;   // read replies with a changed value, sent as good ones
     std::uint64_t deadStation = 0; // requests to the dead station, left unanswered
     std::uint64_t writes = 0;      // write requests applied to the registers
+    std::uint64_t silenced = 0;    // requests neither answered nor applied while silent
 };
 
 // What befell the reply to one request.
-enum class SimInjected { None, Dropped, Shortened, Garbled, DeadStation, Corrupted };
+enum class SimInjected { None, Dropped, Shortened, Garbled, DeadStation, Corrupted, Silenced };
 
 // One well-formed request as the controller served it, for a checker that compares what the
 // host saw with what was injected.
@@ -68,6 +71,13 @@ struct SimServed {
     std::size_t builtLength = 0; // the reply as built, before any fault
     std::size_t sentLength = 0;  // what went out: 0 when nothing did
     std::size_t corruptedElement = 0; // Corrupted: the element of the reply whose value changed
+};
+
+struct SimRegister {
+    int station = -1; // SimNoStation for the delimited variant
+    int space = 0;
+    std::uint32_t address = 0;
+    std::int32_t value = 0;
 };
 
 struct SimReply {
@@ -107,6 +117,17 @@ public:
     // type (length-prefixed) or a SimDelimitedSpace.
     std::int32_t registerValue(int station, int space, std::uint32_t address) const;
     void setRegister(int station, int space, std::uint32_t address, std::int32_t value);
+    // Every register that is not 0.
+    std::vector<SimRegister> registers() const;
+
+    // A silent controller reads its requests and does nothing with them, as one that hangs
+    // with its link open: no reply, no write. Off again, it answers as before (and a
+    // silentAfter of the options no longer counts).
+    void setSilent(bool silent);
+    // Faults changed while running, for the requests from now on.
+    void setDelayMs(int delayMs);
+    void setJitterMs(int jitterMs);
+    void setDropPercent(double percent);
 
 private:
     struct Impl;

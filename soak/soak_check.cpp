@@ -40,6 +40,8 @@ QString injectedName(SimInjected injected)
         return QStringLiteral("garbled");
     case SimInjected::DeadStation:
         return QStringLiteral("deadStation");
+    case SimInjected::Silenced:
+        return QStringLiteral("silenced");
     case SimInjected::Corrupted:
         return QStringLiteral("corrupted");
     case SimInjected::None:
@@ -211,6 +213,7 @@ SoakCheck::Outcome SoakCheck::outcomeOf(const SimServed &served)
         return Outcome::Good;
     case SimInjected::Dropped:
     case SimInjected::DeadStation:
+    case SimInjected::Silenced:
         return Outcome::NoReply;
     case SimInjected::Shortened:
         return served.sentLength == 0 ? Outcome::NoReply : Outcome::WrongLength;

@@ -18,6 +18,8 @@
 
 namespace {
 constexpr double kLongestMs = 3600.0 * 1000;
+// A retained payload may live a year at the most: longer is a typing error.
+constexpr std::int64_t kLongestExpirySeconds = 366LL * 24 * 3600;
 
 class Reader {
 public:
@@ -194,17 +196,40 @@ void readWordOrder(Reader &reader, const toml::table &table, const std::string &
 // A key of another kind of link is an error, not a setting quietly ignored.
 void onlyKeysOfKind(Reader &reader, const toml::table &link, const std::string &kind)
 {
-    static const std::map<std::string, std::string> kindOfKey = {
-        {"host", "tcp"},         {"port", "tcp"},      {"device", "serial"},    {"baud", "serial"},
-        {"data_bits", "serial"}, {"parity", "serial"}, {"stop_bits", "serial"}, {"live", "builtin"},
+    // The line's settings serve a serial link and the line behind a TCP converter.
+    static const std::map<std::string, std::set<std::string>> kindsOfKey = {
+        {"host", {"tcp"}},
+        {"port", {"tcp"}},
+        {"device", {"serial"}},
+        {"baud", {"serial", "tcp"}},
+        {"data_bits", {"serial", "tcp"}},
+        {"parity", {"serial", "tcp"}},
+        {"stop_bits", {"serial", "tcp"}},
+        {"live", {"builtin"}},
     };
     if (kind != "tcp" && kind != "serial" && kind != "builtin")
         return; // reported as the kind
     for (const auto &[key, node] : link) {
-        const auto known = kindOfKey.find(std::string(key.str()));
-        if (known != kindOfKey.end() && known->second != kind)
+        const auto known = kindsOfKey.find(std::string(key.str()));
+        if (known != kindsOfKey.end() && known->second.count(kind) == 0)
             reader.fail(&node, "link." + known->first, "not used by a " + kind + " link");
     }
+}
+
+// The serial line's settings: of the line itself, or of the one behind a TCP converter.
+// A baud rate given is the line's own: the exchange loop then times the line.
+void readLine(Reader &reader, const toml::table &link, HostOptions &host)
+{
+    reader.integer(link, "baud", "link.", 1, 4000000, host.serial.baud);
+    if (!isSupportedBaud(host.serial.baud))
+        reader.fail(link.get("baud"), "link.baud",
+                    std::to_string(host.serial.baud) + " is not a supported baud rate");
+    reader.integer(link, "data_bits", "link.", 5, 8, host.serial.dataBits);
+    reader.integer(link, "stop_bits", "link.", 1, 2, host.serial.stopBits);
+    reader.choice<Parity>(link, "parity", "link.",
+                          {{"none", Parity::None}, {"even", Parity::Even}, {"odd", Parity::Odd}},
+                          host.serial.parity);
+    host.lineTimed = link.get("baud") != nullptr;
 }
 
 void readLink(Reader &reader, const toml::table &root, HostOptions &host)
@@ -229,6 +254,14 @@ void readLink(Reader &reader, const toml::table &root, HostOptions &host)
         if (link->get("port") == nullptr)
             reader.fail(link->get("kind"), "link.port", "missing: a tcp link needs a port");
         reader.integer(*link, "port", "link.", 1, 65535, host.tcpPort);
+        // The line behind a serial-to-Ethernet converter, when its baud rate is given.
+        readLine(reader, *link, host);
+        host.serialLine = host.lineTimed;
+        for (const char *key : {"data_bits", "parity", "stop_bits"}) {
+            if (!host.lineTimed && link->get(key) != nullptr)
+                reader.fail(link->get(key), std::string("link.") + key,
+                            "describes the line behind the converter: give its baud too");
+        }
     } else if (kind == "serial") {
         host.link = LinkKind::Serial;
         std::string device;
@@ -236,15 +269,8 @@ void readLink(Reader &reader, const toml::table &root, HostOptions &host)
         if (device.empty())
             reader.fail(link->get("kind"), "link.device", "missing: a serial link needs a device");
         host.serial.device = QString::fromStdString(device);
-        reader.integer(*link, "baud", "link.", 1, 4000000, host.serial.baud);
-        if (!isSupportedBaud(host.serial.baud))
-            reader.fail(link->get("baud"), "link.baud",
-                        std::to_string(host.serial.baud) + " is not a supported baud rate");
-        reader.integer(*link, "data_bits", "link.", 5, 8, host.serial.dataBits);
-        reader.integer(*link, "stop_bits", "link.", 1, 2, host.serial.stopBits);
-        reader.choice<Parity>(*link, "parity", "link.",
-                              {{"none", Parity::None}, {"even", Parity::Even}, {"odd", Parity::Odd}},
-                              host.serial.parity);
+        readLine(reader, *link, host);
+        host.serialLine = true;
     } else if (kind == "builtin") {
         host.link = LinkKind::InProcess;
         reader.flag(*link, "live", "link.", host.simulator.liveValues);
@@ -262,7 +288,7 @@ void readDriver(Reader &reader, const toml::table &root, GatewayConfig &config)
         return;
     reader.onlyKeys(*driver,
                     {"path", "framing", "station", "retry_limit", "timeout_ms", "gap_ms",
-                     "interval_ms", "reconnect_max_ms", "write_timeout_ms"},
+                     "interval_ms", "reconnect_max_ms", "write_timeout_ms", "max_age_ms"},
                     "driver.");
     std::string path;
     reader.text(*driver, "path", "driver.", path);
@@ -281,6 +307,10 @@ void readDriver(Reader &reader, const toml::table &root, GatewayConfig &config)
     reader.milliseconds(*driver, "interval_ms", "driver.", 0, host.intervalMs);
     reader.milliseconds(*driver, "reconnect_max_ms", "driver.", 1, host.reconnectMaxMs);
     reader.milliseconds(*driver, "write_timeout_ms", "driver.", 1, config.writeTimeoutMs);
+    double maxAge = -1;
+    reader.milliseconds(*driver, "max_age_ms", "driver.", 1, maxAge);
+    if (maxAge > 0)
+        host.maxAgeMs = maxAge;
 }
 
 void readModbus(Reader &reader, const toml::table &root, ModbusSettings &modbus)
@@ -316,7 +346,7 @@ void readMqtt(Reader &reader, const toml::table &root, MqttConfig &config)
     MqttSettings &mqtt = config.settings;
     reader.onlyKeys(*table,
                     {"host", "port", "prefix", "client_id", "username", "password", "tls",
-                     "ca_file", "cert_file", "key_file", "keepalive_s"},
+                     "ca_file", "cert_file", "key_file", "keepalive_s", "retain_expiry_s"},
                     "mqtt.");
     reader.text(*table, "host", "mqtt.", mqtt.host);
     reader.integer(*table, "port", "mqtt.", 1, 65535, mqtt.port);
@@ -340,6 +370,8 @@ void readMqtt(Reader &reader, const toml::table &root, MqttConfig &config)
         reader.fail(table->get("password"), "mqtt.password",
                     "a password goes to a broker off this machine only over tls");
     reader.integer(*table, "keepalive_s", "mqtt.", 5, 3600, mqtt.keepAliveSeconds);
+    reader.integer(*table, "retain_expiry_s", "mqtt.", 2, kLongestExpirySeconds,
+                   mqtt.retainExpirySeconds);
 }
 
 void readModbusPlace(Reader &reader, const toml::table &tag, const std::string &prefix,
@@ -475,7 +507,7 @@ void readTags(Reader &reader, const toml::table &root, GatewayConfig &config)
         reader.flag(*extra.table, "writable", extra.prefix, tag->writable);
         reader.flag(*extra.table, "mqtt", extra.prefix, tag->mqtt);
         readModbusPlace(reader, *extra.table, extra.prefix, config.modbus, *tag, extra.line);
-        if (tag->mqtt && (name == "status" || name == "stats"))
+        if (tag->mqtt && !isValidMqttTagName(name))
             reader.fail(extra.table, extra.prefix + "name",
                         "'" + name + "' is a topic of the gateway's own");
     }

@@ -4,18 +4,18 @@
 
 // The gateway's one configuration file (TOML), read into one record:
 //
-//     [link]                      kind = "tcp" (host, port), "serial" (device, baud,
-//     kind = "tcp"                data_bits, parity, stop_bits) or "builtin" (live)
-//     host = "127.0.0.1"
+//     [link]                      kind = "tcp" (host, port; baud, data_bits, parity,
+//     kind = "tcp"                stop_bits of the line behind), "serial" (device, baud,
+//     host = "127.0.0.1"          data_bits, parity, stop_bits) or "builtin" (live)
 //     port = 5020
 //     [driver]                    path (default: the library beside the program), framing,
 //     framing = "delimited"       station, retry_limit, timeout_ms, gap_ms, interval_ms,
-//     interval_ms = 100           reconnect_max_ms, write_timeout_ms
+//     interval_ms = 100           reconnect_max_ms, write_timeout_ms, max_age_ms
 //     [modbus]                    listen (default 127.0.0.1), port (0: the system picks),
 //     port = 1502                 word_order ("high-first" or "low-first"), max_clients,
 //                                 idle_timeout_ms, request_timeout_ms, evict_idle_ms
 //     [mqtt]                      host, port, prefix, client_id, username, password, tls,
-//     prefix = "plant/line1"      ca_file, cert_file, key_file, keepalive_s
+//     prefix = "plant/line1"      ca_file, cert_file, key_file, keepalive_s, retain_expiry_s
 //     tag_file = "tags.txt"       tags in jetter-host's tag file form
 //     [[tag]]                     inline: name, type, address, count; or only name for a
 //     name = "speed"              tag of the tag file; then writable, mqtt (false: not

@@ -66,7 +66,7 @@ ModbusRequests::ElementRead ModbusRequests::element(ModbusTable table, int addre
         cached = cache_.value(read.slot.tag);
         cachedTag = read.slot.tag;
     }
-    if (cached.quality != ValueQuality::Good ||
+    if (!qualityEntry(cached.quality).modbusServesValue ||
         cached.values.size() <= static_cast<std::size_t>(read.slot.element)) {
         read.exception = modbus::kGatewayTargetFailed;
         return read;

@@ -5,6 +5,7 @@
 #include "gateway/mqtt/mqtt_set_payload.h"
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
 #include <algorithm>
 #include <atomic>
@@ -81,10 +82,20 @@ struct MqttBridge::Core : std::enable_shared_from_this<Core> {
     bool stopRequested = false;
     bool online = false; // the broker accepted the connection and online is published
     bool offlineSent = false;
-    std::map<std::string, std::string> retained; // tag name -> its last payload
+    struct Retained {
+        std::string payload;
+        Clock::time_point sentAt; // while online
+    };
+    std::map<std::string, Retained> retained; // topic level (tag name, link, ...) -> last payload
+    mosquitto_property *expiry = nullptr;     // the retained payloads' message expiry
     // libmosquitto's own warnings, passed on by the thread outside any lock.
     std::mutex libraryLogMutex;
     std::vector<std::string> libraryLog;
+
+    // Publishes handed to libmosquitto, and those it has finished (sent at QoS 0, acknowledged
+    // by the broker at QoS 1), so that a stop lets the last ones go out before it disconnects.
+    std::atomic<long> published{0};
+    std::atomic<long> finished{0};
 
     // The thread's alone: what the callbacks saw during one mosquitto_loop call.
     std::vector<Incoming> inbox;
@@ -105,11 +116,25 @@ struct MqttBridge::Core : std::enable_shared_from_this<Core> {
         return stopRequested;
     }
     // Under mutex.
-    bool sendLocked(const std::string &topic, const std::string &payload, int qos, bool retain)
+    bool sendLocked(const std::string &topic, const std::string &payload, int qos, bool retain,
+                    const mosquitto_property *properties = nullptr)
     {
-        return mosquitto_publish(client, nullptr, topic.c_str(), static_cast<int>(payload.size()),
-                                 payload.data(), qos, retain) == MOSQ_ERR_SUCCESS;
+        const bool sent =
+            mosquitto_publish_v5(client, nullptr, topic.c_str(), static_cast<int>(payload.size()),
+                                 payload.data(), qos, retain, properties) == MOSQ_ERR_SUCCESS;
+        if (sent) {
+            ++published;
+        }
+        return sent;
     }
+    // A retained payload, with its expiry; under mutex.
+    bool sendRetainedLocked(const std::string &level, Retained &entry)
+    {
+        entry.sentAt = Clock::now();
+        return sendLocked(mqttTopic(settings.prefix, level), entry.payload, kQos, true, expiry);
+    }
+    void keep(const std::string &level, std::string payload);
+    void republishDue();
 
     void run();
     std::string connectAndServe(bool &accepted);
@@ -122,6 +147,7 @@ struct MqttBridge::Core : std::enable_shared_from_this<Core> {
     WriteDone makeDone(const std::string &tag);
 
     static void onConnect(mosquitto *, void *core, int code);
+    static void onPublish(mosquitto *, void *core, int mid);
     static void onMessage(mosquitto *, void *core, const mosquitto_message *message);
     static void onLibraryLog(mosquitto *, void *core, int level, const char *text);
 };
@@ -175,7 +201,7 @@ std::string MqttBridge::Core::connectAndServe(bool &accepted)
                 lastFailure.clear();
                 goOnline();
             } else {
-                refusal = mosquitto_connack_string(connackCode);
+                refusal = mosquitto_reason_string(connackCode);
             }
         }
         std::vector<Incoming> messages;
@@ -185,6 +211,7 @@ std::string MqttBridge::Core::connectAndServe(bool &accepted)
         }
         if (accepted) {
             passOnLibraryLog(true);
+            republishDue();
         }
         if (stopping()) {
             shutdown(accepted);
@@ -219,8 +246,8 @@ void MqttBridge::Core::goOnline()
         online = true;
         offlineSent = false;
         sent = sendLocked(statusTopic, kOnline, kQos, true);
-        for (const auto &[name, payload] : retained) {
-            sent = sendLocked(mqttTopic(settings.prefix, name), payload, kQos, true) && sent;
+        for (auto &[level, entry] : retained) {
+            sent = sendRetainedLocked(level, entry) && sent;
         }
     }
     log("MQTT: connected to " + brokerName());
@@ -246,10 +273,52 @@ void MqttBridge::Core::shutdown(bool accepted)
         }
         online = false;
     }
-    mosquitto_disconnect(client);
     const Clock::time_point limit = Clock::now() + kFlushLimit;
+    // What was published goes out first, the last tags and offline among it: a disconnect
+    // queued behind unfinished publishes would close the connection before they are written.
+    while (Clock::now() < limit && published > finished &&
+           mosquitto_loop(client, kLoopTimeoutMs, 1) == MOSQ_ERR_SUCCESS) {
+    }
+    mosquitto_disconnect(client);
     // After the disconnect is written libmosquitto closes the socket and the loop fails.
     while (Clock::now() < limit && mosquitto_loop(client, kLoopTimeoutMs, 1) == MOSQ_ERR_SUCCESS) {
+    }
+}
+
+// Every retained payload goes out again at least every half expiry, so that a subscriber who
+// comes while the bridge runs still finds it, and one who comes after a crash finds none older
+// than the expiry.
+void MqttBridge::Core::republishDue()
+{
+    const auto half = std::chrono::milliseconds(settings.retainExpirySeconds * 500);
+    const Clock::time_point now = Clock::now();
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!online) {
+        return;
+    }
+    for (auto &[level, entry] : retained) {
+        if (now - entry.sentAt >= half) {
+            sendRetainedLocked(level, entry);
+        }
+    }
+}
+
+// Keeps the payload and, while connected, publishes it.
+void MqttBridge::Core::keep(const std::string &level, std::string payload)
+{
+    bool failed = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        Retained &entry = retained[level];
+        // The same payload again needs no publish: it goes out at half the expiry anyway.
+        if (entry.payload == payload && !entry.payload.empty()) {
+            return;
+        }
+        entry.payload = std::move(payload);
+        failed = online && !sendRetainedLocked(level, entry);
+    }
+    if (failed) {
+        log("MQTT: publishing " + mqttTopic(settings.prefix, level) + " failed");
     }
 }
 
@@ -339,6 +408,11 @@ void MqttBridge::Core::onConnect(mosquitto *, void *core, int code)
     self->connackCode = code;
 }
 
+void MqttBridge::Core::onPublish(mosquitto *, void *core, int)
+{
+    ++static_cast<Core *>(core)->finished;
+}
+
 void MqttBridge::Core::onMessage(mosquitto *, void *core, const mosquitto_message *message)
 {
     auto *self = static_cast<Core *>(core);
@@ -389,6 +463,12 @@ bool MqttBridge::start(std::string &error)
     if (!checkMqttSettings(core.settings, tags_, error)) {
         return false;
     }
+    if (mosquitto_property_add_int32(
+            &core.expiry, MQTT_PROP_MESSAGE_EXPIRY_INTERVAL,
+            static_cast<std::uint32_t>(core.settings.retainExpirySeconds)) != MOSQ_ERR_SUCCESS) {
+        error = "cannot make the message expiry property";
+        return false;
+    }
     core.client = newClient(core.settings, core.statusTopic, &core, error);
     if (core.client == nullptr) {
         return false;
@@ -396,6 +476,7 @@ bool MqttBridge::start(std::string &error)
     // Publishes come from other threads too: libmosquitto locks and wakes its loop for them.
     mosquitto_threaded_set(core.client, true);
     mosquitto_connect_callback_set(core.client, &Core::onConnect);
+    mosquitto_publish_callback_set(core.client, &Core::onPublish);
     mosquitto_message_callback_set(core.client, &Core::onMessage);
     mosquitto_log_callback_set(core.client, &Core::onLibraryLog);
     if (!core.settings.password.empty() && !core.settings.tls && !isLoopback(core.settings.host)) {
@@ -442,6 +523,7 @@ void MqttBridge::stop()
         mosquitto_destroy(core.client);
         core.client = nullptr;
     }
+    mosquitto_property_free_all(&core.expiry);
 }
 
 void MqttBridge::publishTag(const std::string &name, const nlohmann::json &payload)
@@ -450,18 +532,12 @@ void MqttBridge::publishTag(const std::string &name, const nlohmann::json &paylo
         core_->log("MQTT: tag '" + name + "' not published: not a topic name");
         return;
     }
-    std::string text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    const std::string topic = mqttTopic(core_->settings.prefix, name);
-    bool failed = false;
-    {
-        std::lock_guard<std::mutex> lock(core_->mutex);
-        std::string &kept = core_->retained[name];
-        kept = std::move(text);
-        failed = core_->online && !core_->sendLocked(topic, kept, kQos, true);
-    }
-    if (failed) {
-        core_->log("MQTT: publishing " + topic + " failed");
-    }
+    core_->keep(name, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void MqttBridge::publishLine(const std::string &level, const std::string &word)
+{
+    core_->keep(level, word);
 }
 
 void MqttBridge::publishStats(const nlohmann::json &stats)

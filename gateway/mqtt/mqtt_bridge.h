@@ -9,15 +9,20 @@
 // | PREFIX/status            | out       | 1   | yes      | online; offline on stop and as   |
 // |                          |           |     |          | the last will                    |
 // | PREFIX/NAME              | out       | 1   | yes      | the caller's JSON                |
+// | PREFIX/link,             | out       | 1   | yes      | the caller's word                |
+// | PREFIX/station/N         |           |     |          |                                  |
 // | PREFIX/stats             | out       | 0   | no       | the caller's JSON                |
 // | PREFIX/NAME/set          | in        | 1   | -        | a JSON integer or integer array  |
 // | PREFIX/NAME/set/result   | out       | 1   | no       | {"result":"done"},               |
 // |                          |           |     |          | {"result":"refused","reason":..} |
 //
-// The bridge's thread connects, reconnects after a pause that doubles from reconnectMinMs to
-// reconnectMaxMs (back to the shortest after a connect the broker accepts) and, on every
-// connect, publishes online and the last payload of every tag again. Nothing the caller calls
-// waits for the broker.
+// The bridge speaks MQTT 5. The retained tag and line payloads carry a message expiry
+// (retainExpirySeconds), so that after a crash the broker drops them in time, and each goes out
+// again at least every half expiry while connected, changed or not. The bridge's thread
+// connects, reconnects after a pause that doubles from reconnectMinMs to reconnectMaxMs (back to
+// the shortest after a connect the broker accepts) and, on every connect, publishes online and
+// the last payload of every tag and line topic again. Nothing the caller calls waits for the
+// broker.
 
 #include "gateway/mqtt/mqtt_settings.h"
 #include "gateway/mqtt/mqtt_topic_names.h"
@@ -61,6 +66,9 @@ public:
     // payload goes out, in order, while connected; while the broker is away only the last is
     // kept. Thread-safe, never waits for the broker.
     void publishTag(const std::string &name, const nlohmann::json &payload);
+    // PREFIX/level (link, station/N: the gateway's own), retained, QoS 1, kept and expiring as
+    // a tag's payload. Thread-safe, never waits for the broker.
+    void publishLine(const std::string &level, const std::string &word);
     // PREFIX/stats, QoS 0, not retained; dropped while the broker is away.
     void publishStats(const nlohmann::json &stats);
     // The broker has accepted the connection and online is published.

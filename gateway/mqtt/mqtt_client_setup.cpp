@@ -46,7 +46,7 @@ bool setUpMqttClient(mosquitto *client, const MqttSettings &settings, const std:
 {
     // Without TCP_NODELAY a publish right after another small packet waits for the peer's
     // delayed acknowledgement: some 40 ms on each change.
-    if (failed(mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311),
+    if (failed(mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5),
                "MQTT version", error) ||
         failed(mosquitto_int_option(client, MOSQ_OPT_TCP_NODELAY, 1), "TCP_NODELAY", error) ||
         failed(mosquitto_will_set(client, willTopic.c_str(), sizeof kOffline - 1, kOffline,

@@ -13,7 +13,7 @@ bool checkTags(const std::vector<MqttTag> &tags, std::string &error)
     for (const MqttTag &tag : tags) {
         if (!isValidMqttTagName(tag.name)) {
             error = "tag name '" + tag.name +
-                    "' is not a topic name ([A-Za-z0-9_.-]+, not status or stats)";
+                    "' is not a topic name ([A-Za-z0-9_.-]+, not status, stats, link or station)";
             return false;
         }
         if (!names.insert(tag.name).second) {
@@ -37,6 +37,9 @@ bool checkMqttSettings(const MqttSettings &settings, const std::vector<MqttTag> 
         error = "topic prefix '" + settings.prefix + "' is not a topic name";
     } else if (settings.keepAliveSeconds < 5 || settings.keepAliveSeconds > 65535) {
         error = "keep-alive " + std::to_string(settings.keepAliveSeconds) + " s is not 5 to 65535";
+    } else if (settings.retainExpirySeconds < 2 || settings.retainExpirySeconds > 0xFFFFFFFFLL) {
+        error = "retained payloads' expiry " + std::to_string(settings.retainExpirySeconds) +
+                " s is not 2 to 4294967295";
     } else if (settings.reconnectMinMs < 1 || settings.reconnectMaxMs < settings.reconnectMinMs) {
         error = "reconnect pauses " + std::to_string(settings.reconnectMinMs) + " to " +
                 std::to_string(settings.reconnectMaxMs) + " ms are not a range";

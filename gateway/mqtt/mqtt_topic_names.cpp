@@ -25,8 +25,8 @@ bool hasControlCharacter(const std::string &text)
 
 bool isValidMqttTagName(const std::string &name)
 {
-    return !name.empty() && name != "status" && name != "stats" &&
-           std::all_of(name.begin(), name.end(), isTagNameCharacter);
+    return !name.empty() && name != "status" && name != "stats" && name != "link" &&
+           name != "station" && std::all_of(name.begin(), name.end(), isTagNameCharacter);
 }
 
 bool isValidMqttPrefix(const std::string &prefix)

@@ -6,7 +6,8 @@
 
 #include <string>
 
-// One topic level of [A-Za-z0-9_.-], not "status" or "stats" (the bridge's own topics).
+// One topic level of [A-Za-z0-9_.-], not "status", "stats", "link" or "station" (the
+// gateway's own topics).
 bool isValidMqttTagName(const std::string &name);
 
 // Empty, or topic levels joined by '/': none empty, no wildcard ('+', '#'), not starting

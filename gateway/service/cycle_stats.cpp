@@ -2,6 +2,7 @@
 #include "service/cycle_stats.h"
 
 #include "driverapi/result_codes.h"
+#include "report/line_state_json.h"
 
 void CycleStats::answered(const QByteArray &, const VarInfo &result)
 {
@@ -17,21 +18,41 @@ void CycleStats::answered(const QByteArray &, const VarInfo &result)
         ++givenUp_;
         break;
     }
+    publishAtMostOnceASecond();
 }
 
 void CycleStats::cycleEnded()
 {
     ++cycles_;
     const auto now = std::chrono::steady_clock::now();
-    const double cycleMs = std::chrono::duration<double, std::milli>(now - cycleStart_).count();
+    cycleMs_ = std::chrono::duration<double, std::milli>(now - cycleStart_).count();
     cycleStart_ = now;
-    if (!publish_ || now - lastPublished_ < std::chrono::seconds(1))
+    publishAtMostOnceASecond();
+}
+
+void CycleStats::lineChanged(const LineState &line)
+{
+    line_ = lineStateJson(line);
+    publishNow();
+}
+
+void CycleStats::publishAtMostOnceASecond()
+{
+    if (std::chrono::steady_clock::now() - lastPublished_ >= std::chrono::seconds(1))
+        publishNow();
+}
+
+void CycleStats::publishNow()
+{
+    if (!publish_)
         return;
-    lastPublished_ = now;
-    publish_({{"cycles", cycles_},
-              {"exchanges", exchanges_},
-              {"good", good_},
-              {"retries", retries_},
-              {"givenUp", givenUp_},
-              {"cycleMs", cycleMs}});
+    lastPublished_ = std::chrono::steady_clock::now();
+    nlohmann::json stats = line_;
+    stats["cycles"] = cycles_;
+    stats["exchanges"] = exchanges_;
+    stats["good"] = good_;
+    stats["retries"] = retries_;
+    stats["givenUp"] = givenUp_;
+    stats["cycleMs"] = cycleMs_;
+    publish_(stats);
 }

@@ -25,6 +25,20 @@ void LogReport::linkEvent(const QString &message)
     logLine(LogLevel::Warning, message.toStdString());
 }
 
+void LogReport::lineChanged(const LineState &line)
+{
+    for (const StationNewsItem &news : news_.since(line)) {
+        const StationState &station = news.state;
+        const bool silent = station.condition == StationCondition::Silent;
+        logLine(silent ? LogLevel::Warning : LogLevel::Info,
+                "station " + std::to_string(station.station) + " " +
+                    stationWord(station.condition) + ": " + station.reason.toStdString() +
+                    (silent && news.silences > 1
+                         ? " (" + std::to_string(news.silences) + " times so far)"
+                         : ""));
+    }
+}
+
 void LogReport::finished(const ExchangeSummary &summary)
 {
     logLine(LogLevel::Info, "stopped after " + std::to_string(summary.exchanges) +

@@ -64,7 +64,23 @@ MqttSide::~MqttSide()
 
 bool MqttSide::start(std::string &error)
 {
+    for (std::size_t i = 0; i < config_.tags.size(); ++i)
+        publishTag(static_cast<int>(i), TagValue());
     return bridge_->start(error);
+}
+
+void MqttSide::finish(const std::vector<TagValue> &values)
+{
+    for (std::size_t i = 0; i < values.size() && i < config_.tags.size(); ++i) {
+        TagValue last = values[i];
+        if (last.lastGood)
+            last.quality = ValueQuality::Stale;
+        publishTag(static_cast<int>(i), last);
+    }
+    bridge_->publishLine("link", linkWord(LinkCondition::Down));
+    for (const int station : stations_)
+        bridge_->publishLine("station/" + std::to_string(station),
+                             stationWord(StationCondition::Down));
 }
 
 void MqttSide::stop()
@@ -72,7 +88,7 @@ void MqttSide::stop()
     bridge_->stop();
 }
 
-void MqttSide::tagChanged(int tag, const TagValue &value)
+void MqttSide::publishTag(int tag, const TagValue &value)
 {
     const GatewayTag &changed = config_.tags.at(static_cast<std::size_t>(tag));
     if (changed.mqtt)
@@ -82,4 +98,15 @@ void MqttSide::tagChanged(int tag, const TagValue &value)
 void MqttSide::publishStats(const nlohmann::json &stats)
 {
     bridge_->publishStats(stats);
+}
+
+void MqttSide::lineChanged(const LineState &line)
+{
+    bridge_->publishLine("link", linkWord(line.link().condition));
+    stations_.clear();
+    for (const StationState &station : line.stations()) {
+        stations_.push_back(station.station);
+        bridge_->publishLine("station/" + std::to_string(station.station),
+                             stationWord(station.condition));
+    }
 }

@@ -2,10 +2,16 @@
 #ifndef JETTER_GATEWAY_SERVICE_MQTT_SIDE_H
 #define JETTER_GATEWAY_SERVICE_MQTT_SIDE_H
 
-// The gateway's tags over MQTT: every tag with mqtt on is published (PREFIX/NAME, retained)
-// whenever the value cache sees it change, and a writable one takes PREFIX/NAME/set messages,
-// checked against the tag and handed to the write tracker. The bridge (mqtt/mqtt_bridge.h)
-// owns the connection, the status topic and the set topics' parsing.
+// The gateway's tags and line over MQTT: every tag with mqtt on is published (PREFIX/NAME,
+// retained) whenever the value cache sees it change, and a writable one takes PREFIX/NAME/set
+// messages, checked against the tag and handed to the write tracker. The line's state goes to
+// PREFIX/link (up, down) and PREFIX/station/N (up, silent, down), retained plain words.
+//
+// At the start, before the first read, every tag is published never-read with a null value,
+// replacing whatever the last run left retained; at a clean stop (finish()) every tag that had
+// a value is published stale, the link and the stations down, before the bridge says offline.
+// The bridge (mqtt/mqtt_bridge.h) owns the connection, the status topic, the expiry of the
+// retained payloads and the set topics' parsing.
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +19,7 @@
 #include <string>
 
 #include "config/gateway_config.h"
+#include "exchange/exchange_observer.h"
 #include "exchange/tag_value.h"
 #include "tags/write_tracker.h"
 
@@ -21,7 +28,7 @@ class MqttBridge;
 // What MqttSide::start() checks, without a broker: the settings, the tags, the TLS files.
 bool checkMqttSide(const GatewayConfig &config, std::string &error);
 
-class MqttSide {
+class MqttSide : public ExchangeObserver {
 public:
     MqttSide(const GatewayConfig &config, WriteTracker &tracker);
     ~MqttSide();
@@ -29,15 +36,20 @@ public:
     MqttSide &operator=(const MqttSide &) = delete;
 
     bool start(std::string &error);
+    // After the loop: every tag of `values` (in the order of the tags) that had a value
+    // stale, the link and the stations down.
+    void finish(const std::vector<TagValue> &values);
     void stop();
 
     // From the value cache's listener, on the loop's thread.
-    void tagChanged(int tag, const TagValue &value);
+    void publishTag(int tag, const TagValue &value);
     void publishStats(const nlohmann::json &stats);
+    void lineChanged(const LineState &line) override;
 
 private:
     const GatewayConfig &config_;
     std::unique_ptr<MqttBridge> bridge_;
+    std::vector<int> stations_; // those published
 };
 
 #endif

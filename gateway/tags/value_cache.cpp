@@ -1,51 +1,50 @@
 // SPDX-License-Identifier: MIT
 #include "tags/value_cache.h"
 
+namespace {
+TagValue asNow(TagValue value, Clock::time_point now)
+{
+    value.quality = value.qualityAt(now);
+    return value;
+}
+} // namespace
+
 ValueCache::ValueCache(std::size_t tags) : values_(tags) {}
 
 TagValue ValueCache::value(int tag) const
 {
+    const Clock::time_point now = Clock::now();
     const std::lock_guard<std::mutex> lock(mutex_);
-    return values_.at(static_cast<std::size_t>(tag));
+    return asNow(values_.at(static_cast<std::size_t>(tag)), now);
 }
 
 std::vector<TagValue> ValueCache::values() const
 {
+    const Clock::time_point now = Clock::now();
     const std::lock_guard<std::mutex> lock(mutex_);
-    return values_;
+    std::vector<TagValue> all;
+    all.reserve(values_.size());
+    for (const TagValue &value : values_)
+        all.push_back(asNow(value, now));
+    return all;
 }
 
 void ValueCache::tagFinished(int tag, const TagValue &value)
 {
+    const Clock::time_point at = Clock::now();
+    const TagValue now = asNow(value, at);
     bool change = false;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         TagValue &kept = values_.at(static_cast<std::size_t>(tag));
-        change = kept.quality != value.quality || kept.values != value.values;
-        kept = value;
+        change = kept.qualityAt(at) != now.quality || kept.values != now.values;
+        kept = now;
     }
-    if (change)
-        changed(tag, value);
+    if (change && listener_)
+        listener_(tag, now);
 }
 
-void ValueCache::linkLost()
+void ValueCache::tagChanged(int tag, const TagValue &value)
 {
-    std::vector<std::pair<int, TagValue>> staled;
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        for (std::size_t i = 0; i < values_.size(); ++i) {
-            if (values_[i].quality != ValueQuality::Good)
-                continue;
-            values_[i].quality = ValueQuality::Stale;
-            staled.emplace_back(static_cast<int>(i), values_[i]);
-        }
-    }
-    for (const auto &[tag, value] : staled)
-        changed(tag, value);
-}
-
-void ValueCache::changed(int tag, const TagValue &value)
-{
-    if (listener_)
-        listener_(tag, value);
+    tagFinished(tag, value);
 }

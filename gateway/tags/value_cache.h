@@ -5,7 +5,9 @@
 // The tags' values as the gateway serves them. Only finished reads update it (the exchange
 // loop hands over each tag's value and quality as its read finishes, good or given up), never
 // the register image, which also holds values written but not yet answered and keeps a
-// given-up write's value. A lost link leaves every good value stale until its next good read.
+// given-up write's value. The loop also tells it of every quality that changed without a read
+// (a station fallen silent, a lost link, a maximum age passed: exchange/tag_passes.h); and a
+// value is served stale once its maximum age has passed, whenever it is asked for.
 //
 // Written on the exchange loop's thread, read from the Modbus and MQTT threads. The change
 // listener runs on the loop's thread, for a change of values or quality, and for every good
@@ -27,15 +29,14 @@ public:
     // Set before the loop starts.
     void setChangeListener(ChangeListener listener) { listener_ = std::move(listener); }
 
+    // As it stands now: its quality is that at the time of the call.
     TagValue value(int tag) const;
     std::vector<TagValue> values() const;
 
     void tagFinished(int tag, const TagValue &value) override;
-    void linkLost() override;
+    void tagChanged(int tag, const TagValue &value) override;
 
 private:
-    void changed(int tag, const TagValue &value);
-
     mutable std::mutex mutex_;
     std::vector<TagValue> values_;
     ChangeListener listener_;

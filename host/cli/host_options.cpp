@@ -66,6 +66,17 @@ Apply millisecondsInto(double &(*field)(HostOptions &), double min)
     };
 }
 
+// Milliseconds from 1 on, into a setting that has a default of its own when not given.
+Apply optionalMillisecondsInto(std::optional<double> &(*field)(HostOptions &))
+{
+    return [field](Parse &parse, const QString &value) {
+        const std::optional<double> ms = parseDecimalIn(value, 1, kLongestWaitMs);
+        if (ms)
+            field(parse.out) = *ms;
+        return ms.has_value();
+    };
+}
+
 Apply percentInto(double &(*field)(HostOptions &))
 {
     return [field](Parse &parse, const QString &value) {
@@ -211,15 +222,14 @@ const OptionEntry kOptions[] = {
              p.out.exchanges = static_cast<std::uint64_t>(*n);
          return n.has_value();
      }},
-    {"--timeout", nullptr, "MS", Group::Run, "wait this long for each reply, and as long again for a "
-        "late one after a timeout, e.g. 12.5 (default 250; on a serial line, when longer, the time "
-        "the longest request and reply take on the wire plus 100)", "milliseconds from 1 to 600000",
-     [](Parse &p, const QString &v) {
-         const std::optional<double> ms = parseDecimalIn(v, 1, kLongestWaitMs);
-         if (ms)
-             p.out.timeoutMs = *ms;
-         return ms.has_value();
-     }},
+    {"--timeout", nullptr, "MS", Group::Run, "wait this long for each reply, e.g. 12.5 (default 250; "
+        "on a serial line, when longer, the time the longest request and reply take on the wire "
+        "plus 100); after a timeout, TCP opens a new connection and a line waits until it has been "
+        "quiet for three times as long", "milliseconds from 1 to 600000",
+     optionalMillisecondsInto([](HostOptions &o) -> std::optional<double> & { return o.timeoutMs; })},
+    {"--max-age", nullptr, "MS", Group::Run, "a value older than this is shown stale (default: three "
+        "times the longest pass of the last minute, at least 1000)", "milliseconds from 1 to 600000",
+     optionalMillisecondsInto([](HostOptions &o) -> std::optional<double> & { return o.maxAgeMs; })},
     {"--gap", nullptr, "MS", Group::Run, "pause after each exchange (default 0: the wire variants "
         "frame themselves, no silence is needed between frames); set it for an RS-485 line whose "
         "controller needs a turnaround guard before the next request", "milliseconds from 0 to 600000",
@@ -250,7 +260,8 @@ const OptionEntry kOptions[] = {
      }},
     {"--baud", nullptr, "N", Group::Link, "serial: 1200 to 230400 (default 9600); with --tcp the "
         "line behind the gateway, which sets the timeout's default; with the built-in controller "
-        "a line whose timing it keeps",
+        "a line whose timing it keeps. Given, it is taken for the line's real rate: after a "
+        "timeout a reply sooner than its bytes could cross the line is an earlier request's",
      "one of 1200 2400 4800 9600 19200 38400 57600 115200 230400", readBaud},
     {"--data-bits", nullptr, "N", Group::Link, "serial: 7 or 8 (default 8)", "7 or 8",
      [](Parse &p, const QString &v) {
@@ -461,8 +472,8 @@ ParsedOptions parseHostOptions(int argc, const char *const *argv, const ProgramT
     parsed.options.simulator.framing = parsed.options.driver.framing == WireFraming::Delimited
                                            ? SimFraming::Delimited
                                            : SimFraming::LengthPrefixed;
-    parsed.options.serialLine =
-        parsed.options.link == LinkKind::Serial || parse.given.contains(QStringLiteral("--baud"));
+    parsed.options.lineTimed = parse.given.contains(QStringLiteral("--baud"));
+    parsed.options.serialLine = parsed.options.link == LinkKind::Serial || parsed.options.lineTimed;
     if (!parsed.options.help && !parsed.options.version)
         parsed.error = crossCheck(parse);
     return parsed;

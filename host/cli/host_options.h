@@ -45,6 +45,10 @@ struct HostOptions {
     // The link is timed as a serial line at `serial`'s settings: --serial, or --baud with --tcp
     // (a gateway to a line) or with the built-in controller, which then keeps the line's timing.
     bool serialLine = false;
+    // --baud was given: the line's own rate, so that a reply sooner than its bytes could cross
+    // the line is known for an earlier request's (exchange/late_replies.h).
+    bool lineTimed = false;
+    std::optional<double> maxAgeMs; // none: three times the longest pass, at least a second
     double turnaroundMs = 1; // the built-in controller's time from a request to its reply
     DriverSettings driver;
     SimOptions simulator; // the in-process controller; its framing follows driver.framing

@@ -180,6 +180,10 @@ SessionSettings sessionSettings(const HostOptions &options)
     settings.loop.reconnectMax = fromMilliseconds(options.reconnectMaxMs);
     settings.loop.reportCycles = !options.quiet;
     settings.loop.exchanges = options.exchanges;
+    if (options.lineTimed)
+        settings.loop.line = {options.serial.baud, bitsPerCharacter(options.serial)};
+    if (options.maxAgeMs)
+        settings.loop.maxAge = fromMilliseconds(*options.maxAgeMs);
     settings.repeatWorkEvery = options.repeatWorkEvery;
     return settings;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "exchange/cycle_pacer.h"
 
-bool CyclePacer::waitForCycleStart()
+bool CyclePacer::waitForCycleStart(const Wait &wait)
 {
     // Without a period the cycles start back to back and the clock need not be read.
     if (interval_ <= Clock::duration::zero())
@@ -19,5 +19,5 @@ bool CyclePacer::waitForCycleStart()
         return true;
     }
     cycleStart_ = due;
-    return sleepUntil(due);
+    return wait(due);
 }

@@ -8,6 +8,8 @@
 // followed at once, and the period counts from that late start, so a stall is not made up
 // for by a burst of cycles.
 
+#include <functional>
+
 #include "exchange/exchange_observer.h"
 #include "exchange/interruptible_wait.h"
 
@@ -17,9 +19,12 @@ public:
 
     void cycleEnded() override { ended_ = true; }
 
+    // Waits until the time given; false when interrupted first.
+    using Wait = std::function<bool(Clock::time_point)>;
+
     // When a cycle is to begin: the first begins at once; after a cycle ended, waits until
-    // the next one is due. False when interrupted meanwhile.
-    bool waitForCycleStart();
+    // the next one is due, with `wait`. False when interrupted meanwhile.
+    bool waitForCycleStart(const Wait &wait);
 
 private:
     Clock::duration interval_;

@@ -83,8 +83,9 @@ ExchangeLoop::ExchangeLoop(const DriverApi &api, ComInfo &settings, Link &link,
                            const std::vector<HostTag> &tags, PendingWork &work, HostReport &report,
                            FrameTrace *trace, const LoopSettings &loop)
     : api_(api), settings_(settings), link_(link), tags_(tags), work_(work), report_(report),
-      trace_(trace), loop_(loop), pacer_(loop.interval), backoff_(loop.reconnectMax), passes_(tags),
-      tagFigures_(tags.size())
+      trace_(trace), loop_(loop), pacer_(loop.interval), backoff_(loop.reconnectMax),
+      guard_(loop.timeout, link.reopensAfterTimeout(), loop.line), maxAge_(loop.maxAge),
+      passes_(tags), told_(tags.size(), ValueQuality::NeverRead), tagFigures_(tags.size())
 {
     loop_.observers.push_back(&pacer_);
     reply_.reserve(kReplyRoom);
@@ -99,28 +100,38 @@ ExchangeSummary ExchangeLoop::run()
             QStringLiteral("reply timeout %1, gap %2, interval %3, reconnect pause up to %4")
                 .arg(millisecondsText(loop_.timeout), millisecondsText(loop_.gap),
                      millisecondsText(loop_.interval), millisecondsText(loop_.reconnectMax)));
+    const WallClock::time_point startedAt = WallClock::now();
+    if (!tags_.empty())
+        line_.watch(settings_.defaultStation, startedAt);
+    if (link_.isOpen())
+        line_.linkUp(startedAt, QStringLiteral("open"));
+    else
+        line_.linkDown(startedAt, QStringLiteral("not open yet"));
+    lineChanged();
     while (!stopping_ && !interruptRequested()) {
+        checkAges();
         if (cycleDue() && !beginCycle())
             break;
         const RequestFrame *request = api_.ComCommunication();
         if (request == nullptr) {
             const Clock::duration idle = std::max<Clock::duration>(loop_.gap, kIdleWait);
-            if (stopping_ || nothingLeft() || !sleepUntil(Clock::now() + idle))
+            if (stopping_ || nothingLeft() || !waitUntil(Clock::now() + idle))
                 break;
             continue;
         }
         if (!exchange(*request) || stopping_ || nothingLeft())
             break;
-        if (loop_.gap > Clock::duration::zero() && !sleepUntil(Clock::now() + loop_.gap))
+        if (loop_.gap > Clock::duration::zero() && !waitUntil(Clock::now() + loop_.gap))
             break;
     }
     summary_.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     summary_.interrupted = interruptRequested();
     summary_.peer = link_.peerCounters();
     summary_.tags.clear();
+    const Clock::time_point end = Clock::now();
     for (std::size_t i = 0; i < tags_.size(); ++i)
         summary_.tags.push_back(
-            {tags_[i].name, tagFigures_[i], passes_.value(static_cast<int>(i))});
+            {tags_[i].name, tagFigures_[i], passes_.value(static_cast<int>(i), end)});
     return summary_;
 }
 
@@ -128,11 +139,12 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
 {
     if (!link_.isOpen() && !reopenLink())
         return false;
-    if (!dropStrayInput())
+    if (!prepareLine())
         return false;
 
     // The request stays valid until DataCom; what is needed after it is copied now.
     const int expected = request.expectedReplyLength;
+    const int station = request.var.station;
     VariableFigures *figures = figuresOf(request.var);
     // One buffer for every reply: emptied, it keeps its bytes' room.
     QByteArray &reply = reply_;
@@ -142,12 +154,15 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
         trace_->sent(request.frame, labelOf(request.var));
     for (ExchangeObserver *observer : loop_.observers)
         observer->sending(request);
+    const Clock::duration timeout = guard_.timeoutFor(station);
     const Clock::time_point sentAt = Clock::now();
+    guard_.sending();
+    lastStation_ = station;
     if (link_.send(request.frame, error)) {
         ++summary_.framesSent;
         if (figures != nullptr)
             ++figures->frames;
-        const ReadOutcome outcome = receive(expected, reply, sentAt + loop_.timeout, error);
+        const ReadOutcome outcome = receive(expected, reply, sentAt + timeout, error);
         if (outcome == ReadOutcome::Interrupted)
             return false;
         if (figures != nullptr)
@@ -157,12 +172,19 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
     } else {
         linkLost(error);
     }
+    const Clock::time_point doneAt = Clock::now();
+    const bool complete = expected < 0 ? !reply.isEmpty() : reply.size() >= expected;
+    // A reply sooner than the line lets it answers an earlier request: it is dropped, and the
+    // exchange failed.
+    if (complete && guard_.tooSoon(doneAt - sentAt, request.frame.size(), reply.size())) {
+        strayReply(reply);
+        reply.resize(0);
+    } else if (!complete && link_.isOpen()) {
+        // Nothing, or too few bytes, in time: what is missing may still come.
+        replyTimedOut(request, reply.size(), timeout);
+    }
     if (expected < 0 ? reply.isEmpty() : reply.size() != expected)
         link_.replyIncomplete();
-    // A reply that did not come in time (nothing, or too few bytes) may still come: the drain
-    // before the next send listens for it. A link opened again has nothing of the old one's.
-    const bool late = expected < 0 ? reply.isEmpty() : reply.size() < expected;
-    listenUntil_ = late && link_.isOpen() ? Clock::now() + loop_.timeout : Clock::time_point();
 
     ++summary_.exchanges;
     for (ExchangeObserver *observer : loop_.observers)
@@ -172,28 +194,57 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
         trace_->replied(reply, expected, result->spare);
     for (ExchangeObserver *observer : loop_.observers)
         observer->answered(reply, *result);
-    if (resultKind(result->spare) == ResultKind::Good)
+    if (resultKind(result->spare) == ResultKind::Good) {
         backoff_.reset();
+        guard_.answeredInTime(station);
+        readInDoubt_ = readInDoubt_ || guard_.inDoubt();
+        if (line_.answered(station, WallClock::now()))
+            lineChanged();
+    }
     countResult(*result, figures);
     if (loop_.exchanges && summary_.exchanges >= *loop_.exchanges)
         stopping_ = true;
     return true;
 }
 
-// Before each send: the input that came since the last reply is dropped and counted, and
-// after a reply that did not come in time so is whatever comes until one timeout after it.
-// A controller that was only slow answers in that window; sent at once, the next frame would
-// take the late reply for its own, and every reply after it would be taken for the one before.
-bool ExchangeLoop::dropStrayInput()
+// Before each send: the input that came since the last reply is dropped and counted. After
+// trouble (a reply that timed out, stray bytes) the link gets what it needs first: a TCP
+// connection is closed and opened again, a line waits for a quiet late window, and once more
+// after the exchange that follows. A controller that was only slow answers meanwhile; sent at
+// once, the next frame would take the late reply for its own, and every reply after it would
+// be taken for the one before.
+bool ExchangeLoop::prepareLine()
+{
+    if (!dropStrayInput(Clock::time_point(), Clock::duration::zero()))
+        return false;
+    if (guard_.reopenFirst() && !reopenAfterTimeout())
+        return false;
+    if (!guard_.quietFirst())
+        return true;
+    const Clock::duration quiet = guard_.lateWindow();
+    const std::uint64_t droppedBefore = summary_.staleBytesDropped;
+    if (!dropStrayInput(Clock::now() + quiet, quiet))
+        return false;
+    if (summary_.staleBytesDropped == droppedBefore)
+        guard_.quietWindowPassed();
+    return true;
+}
+
+bool ExchangeLoop::dropStrayInput(Clock::time_point listenUntil, Clock::duration quiet)
 {
     QByteArray dropped;
     QString error;
-    const ReadOutcome outcome = link_.dropStrayInput(dropped, listenUntil_, error);
-    listenUntil_ = Clock::time_point();
+    const ReadOutcome outcome = link_.dropStrayInput(dropped, listenUntil, quiet, error);
     if (!dropped.isEmpty()) {
         summary_.staleBytesDropped += static_cast<std::uint64_t>(dropped.size());
         if (trace_ != nullptr)
             trace_->lateBytesDropped(dropped);
+        const int before = guard_.factor(lastStation_);
+        guard_.strayBytes(lastStation_);
+        if (trace_ != nullptr && guard_.factor(lastStation_) != before)
+            trace_->note(QStringLiteral("station %1: reply timeout %2 after late bytes")
+                             .arg(lastStation_)
+                             .arg(millisecondsText(guard_.timeoutFor(lastStation_))));
     }
     if (outcome == ReadOutcome::Interrupted)
         return false;
@@ -202,6 +253,59 @@ bool ExchangeLoop::dropStrayInput()
         return reopenLink();
     }
     return true;
+}
+
+// After a reply timed out on TCP: on a line that is not timed, what comes within one timeout
+// is dropped first; then the connection is closed and a new one opened at once, without a
+// pause when it connects.
+bool ExchangeLoop::reopenAfterTimeout()
+{
+    const Clock::duration listen = guard_.listenBeforeReopen();
+    if (listen > Clock::duration::zero() &&
+        !dropStrayInput(Clock::now() + listen, Clock::duration::zero()))
+        return false;
+    if (!link_.isOpen())
+        return true; // lost while listening, and open again
+    link_.close();
+    QString error;
+    if (link_.open(error)) {
+        if (trace_ != nullptr)
+            trace_->note(
+                QStringLiteral("%1: opened anew after a timeout").arg(link_.description()));
+        return true;
+    }
+    linkLost(error);
+    return reopenLink();
+}
+
+void ExchangeLoop::replyTimedOut(const RequestFrame &request, int got, Clock::duration timeout)
+{
+    const int station = request.var.station;
+    guard_.timedOut(station);
+    const QString within = millisecondsText(timeout);
+    const QString reason = got == 0 ? QStringLiteral("no reply within %1").arg(within)
+                                    : QStringLiteral("%1 of %2 bytes within %3")
+                                          .arg(got)
+                                          .arg(request.expectedReplyLength)
+                                          .arg(within);
+    if (!line_.timedOut(station, WallClock::now(), reason))
+        return;
+    lineChanged();
+    // Its tags' values are no longer known to be the controller's.
+    if (station == settings_.defaultStation) {
+        passes_.staleAll();
+        tagsChanged();
+    }
+}
+
+void ExchangeLoop::strayReply(const QByteArray &reply)
+{
+    summary_.staleBytesDropped += static_cast<std::uint64_t>(reply.size());
+    if (trace_ != nullptr) {
+        trace_->note(QStringLiteral("a reply sooner than the line lets it: an earlier request's"));
+        trace_->lateBytesDropped(reply);
+    }
+    guard_.strayBytes(lastStation_);
 }
 
 ReadOutcome ExchangeLoop::receive(int expectedLength, QByteArray &reply, Clock::time_point deadline,
@@ -277,6 +381,8 @@ void ExchangeLoop::countResult(const VarInfo &result, VariableFigures *figures)
         dropWorkAfterGiveUp(result.station, purged);
     if (finished && role == VariableRole::Read)
         tagFinished(result, kind == ResultKind::Good);
+    if (finished)
+        readInDoubt_ = false;
     checkCycleEnd();
 }
 
@@ -285,16 +391,20 @@ void ExchangeLoop::tagFinished(const VarInfo &result, bool good)
     const int index = passes_.indexOf(result.name);
     if (index < 0)
         return;
+    const Clock::time_point now = Clock::now();
     if (good) {
         // Read now, before any other variable is sent: later the image may hold a write's
         // value that the controller has not answered yet.
         const HostTag &tag = tags_[static_cast<std::size_t>(index)];
+        const Clock::time_point goodUntil = now + maxAge_.at(now);
         passes_.readWell(index, readImage(tag.dataType, tag.addressText, tag.count),
-                         WallClock::now());
+                         WallClock::now(), goodUntil, readInDoubt_);
+        nextAgeCheck_ = std::min(nextAgeCheck_, goodUntil);
     } else {
         passes_.givenUp(index);
     }
-    const TagValue value = passes_.value(index);
+    const TagValue value = passes_.live(index);
+    told_[static_cast<std::size_t>(index)] = value.qualityAt(now);
     for (ExchangeObserver *observer : loop_.observers)
         observer->tagFinished(index, value);
 }
@@ -355,9 +465,10 @@ bool ExchangeLoop::cycleDue()
 // once --interval lets it (false when interrupted while waiting).
 bool ExchangeLoop::beginCycle()
 {
-    if (!pacer_.waitForCycleStart())
+    if (!pacer_.waitForCycleStart([this](Clock::time_point until) { return waitUntil(until); }))
         return false;
     passes_.beginPass();
+    maxAge_.passStarted(Clock::now());
     return true;
 }
 
@@ -369,7 +480,7 @@ void ExchangeLoop::checkCycleEnd()
     passes_.endPass();
     ++summary_.cycles;
     if (loop_.reportCycles)
-        report_.cycleEnded(summary_.cycles, tagReadings());
+        report_.cycleEnded(summary_.cycles, tagReadings(), line_);
     for (ExchangeObserver *observer : loop_.observers)
         observer->cycleEnded();
     if (loop_.cycles && summary_.cycles >= *loop_.cycles)
@@ -380,8 +491,9 @@ std::vector<TagReading> ExchangeLoop::tagReadings() const
 {
     std::vector<TagReading> readings;
     readings.reserve(tags_.size());
+    const Clock::time_point now = Clock::now();
     for (std::size_t i = 0; i < tags_.size(); ++i)
-        readings.push_back({&tags_[i], passes_.value(static_cast<int>(i))});
+        readings.push_back({&tags_[i], passes_.value(static_cast<int>(i), now)});
     return readings;
 }
 
@@ -410,19 +522,69 @@ void ExchangeLoop::linkLost(const QString &error)
     for (ExchangeObserver *observer : loop_.observers)
         observer->linkLost();
     linkEvent(QStringLiteral("%1: connection lost (%2)").arg(link_.description(), error));
+    if (line_.linkDown(WallClock::now(), QStringLiteral("connection lost (%1)").arg(error)))
+        lineChanged();
+    passes_.staleAll();
+    tagsChanged();
 }
 
 bool ExchangeLoop::reopenLink()
 {
     for (;;) {
-        if (!sleepUntil(Clock::now() + backoff_.next()))
+        if (!waitUntil(Clock::now() + backoff_.next()))
             return false;
         QString error;
         if (link_.open(error)) {
             linkEvent(QStringLiteral("%1: open again").arg(link_.description()));
+            if (line_.linkUp(WallClock::now(), QStringLiteral("open again")))
+                lineChanged();
             return true;
         }
+        if (line_.linkDown(WallClock::now(), error))
+            lineChanged();
         linkEvent(
             QStringLiteral("%1; next try in %2").arg(error, millisecondsText(backoff_.upcoming())));
+    }
+}
+
+void ExchangeLoop::lineChanged()
+{
+    report_.lineChanged(line_);
+    for (ExchangeObserver *observer : loop_.observers)
+        observer->lineChanged(line_);
+}
+
+void ExchangeLoop::tagsChanged()
+{
+    const Clock::time_point now = Clock::now();
+    nextAgeCheck_ = Clock::time_point::max();
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        const TagValue value = passes_.live(static_cast<int>(i));
+        const ValueQuality quality = value.qualityAt(now);
+        if ((quality == ValueQuality::Good || quality == ValueQuality::Uncertain) &&
+            value.goodUntil)
+            nextAgeCheck_ = std::min(nextAgeCheck_, *value.goodUntil);
+        if (quality == told_[i])
+            continue;
+        told_[i] = quality;
+        for (ExchangeObserver *observer : loop_.observers)
+            observer->tagChanged(static_cast<int>(i), value);
+    }
+}
+
+void ExchangeLoop::checkAges()
+{
+    if (Clock::now() >= nextAgeCheck_)
+        tagsChanged();
+}
+
+bool ExchangeLoop::waitUntil(Clock::time_point until)
+{
+    for (;;) {
+        checkAges();
+        if (!sleepUntil(std::min(until, nextAgeCheck_)))
+            return false;
+        if (Clock::now() >= until)
+            return true;
     }
 }

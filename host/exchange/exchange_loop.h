@@ -5,8 +5,10 @@
 // The host's exchange loop, on one thread:
 //
 //     request = ComCommunication()          null: nothing to send; wait the gap, ask again
-//     drop and count stray input            what came since the last reply; after a late
-//                                           reply, what comes within one timeout more
+//     drop and count stray input            what came since the last reply; after a reply
+//                                           that timed out, what its link needs: a new
+//                                           connection, a quiet late window
+//                                           (exchange/late_replies.h)
 //     send request->frame
 //     read until expectedReplyLength bytes  or until the timeout; one read a wakeup, into a
 //                                           buffer with room, so surplus bytes that came
@@ -20,9 +22,12 @@
 // driver's ComInfo cycleDone cannot serve: it counts the completions of every list, rises
 // one completion late, and not at all while variables are being given up. Each tag's value
 // is taken from the image as its read finishes well, with the time, and shown with its
-// quality (exchange/tag_value.h). Every frame and result is counted for the variable in
-// flight as well (exchange/variable_figures.h). A lost link is reported and opened again
-// after a pause that grows until a good reply; SIGINT or SIGTERM ends the loop.
+// quality (exchange/quality_table.h). Every frame and result is counted for the variable in
+// flight as well (exchange/variable_figures.h). The line's state (exchange/line_state.h)
+// follows each exchange: a reply that times out makes its station silent, and every tag of
+// the tags' station stale at once, until each is read well again. A lost link is reported
+// and opened again after a pause that grows until a good reply; SIGINT or SIGTERM ends the
+// loop.
 
 #include <QByteArray>
 #include <QString>
@@ -36,6 +41,9 @@
 #include "exchange/cycle_pacer.h"
 #include "exchange/exchange_observer.h"
 #include "exchange/exchange_summary.h"
+#include "exchange/late_replies.h"
+#include "exchange/line_state.h"
+#include "exchange/max_age.h"
 #include "exchange/reconnect_backoff.h"
 #include "exchange/tag_passes.h"
 #include "exchange/variable_figures.h"
@@ -52,6 +60,8 @@ struct LoopSettings {
     Clock::duration interval{0};
     Clock::duration reconnectMax = std::chrono::seconds(5);
     std::optional<std::uint64_t> exchanges;    // stop after this many DataCom calls
+    LineTiming line;                           // the serial line's timing, when it is known
+    std::optional<Clock::duration> maxAge;     // none: three times the longest pass
     std::vector<ExchangeObserver *> observers; // not owned
     bool reportCycles = true; // false: cycles are counted, their values not read or shown
 };
@@ -66,7 +76,13 @@ public:
 
 private:
     bool exchange(const RequestFrame &request); // false when interrupted
-    bool dropStrayInput();                      // false when interrupted
+    // Before a send: drops stray input and, after trouble, opens a TCP connection anew or
+    // waits for a quiet late window. False when interrupted.
+    bool prepareLine();
+    bool dropStrayInput(Clock::time_point listenUntil, Clock::duration quiet);
+    bool reopenAfterTimeout(); // false when interrupted
+    void replyTimedOut(const RequestFrame &request, int got, Clock::duration timeout);
+    void strayReply(const QByteArray &reply);
     // Reads until the reply is complete or `deadline` (the send's time plus the timeout).
     ReadOutcome receive(int expectedLength, QByteArray &reply, Clock::time_point deadline,
                         QString &error);
@@ -85,6 +101,13 @@ private:
     bool reopenLink(); // false when interrupted
     void linkLost(const QString &error);
     void linkEvent(const QString &message); // to the report and the trace
+    void lineChanged();
+    // Tells the observers of every tag whose quality is no longer the one they were told.
+    void tagsChanged();
+    // Runs tagsChanged once a value's maximum age may have passed.
+    void checkAges();
+    // Waits until `until`, checking the values' ages on the way; false when interrupted.
+    bool waitUntil(Clock::time_point until);
     // The values the image holds, valid until the next call.
     const std::vector<std::int32_t> &readImage(std::int32_t dataType, const QString &addressText,
                                                std::int32_t count);
@@ -99,14 +122,20 @@ private:
     LoopSettings loop_;
     CyclePacer pacer_; // among the observers, so that it hears of every cycle end
     ReconnectBackoff backoff_;
+    LateReplyGuard guard_;
+    LineState line_;
+    MaxAge maxAge_;
     ExchangeSummary summary_;
     TagPasses passes_;
+    std::vector<ValueQuality> told_; // each tag's quality as the observers know it
+    Clock::time_point nextAgeCheck_ = Clock::time_point::max();
+    bool readInDoubt_ = false;                // a frame of the variable in flight came in doubt
+    int lastStation_ = -1;                    // the station of the last request sent
     std::vector<VariableFigures> tagFigures_; // in the order of the tags
     bool startUpDone_ = false;                // the first writes and once-reads are done
     QByteArray reply_;
     QByteArray imageBytes_;                 // readImage's, kept from call to call
     std::vector<std::int32_t> imageValues_; // likewise
-    Clock::time_point listenUntil_;         // after a late reply: the end of the listening for it
     bool stopping_ = false;
 };
 

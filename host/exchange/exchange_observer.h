@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 
+#include "exchange/line_state.h"
 #include "exchange/tag_value.h"
 #include "jetter/records.h"
 
@@ -24,8 +25,13 @@ public:
     // the loop handles the callback's reports.
     virtual void answered(const QByteArray &, const VarInfo &) {}
     // The read of the tag at this place in the tag list finished, read well or given up; its
-    // value and quality as they are now.
+    // value and quality as they are now (TagPasses::live).
     virtual void tagFinished(int, const TagValue &) {}
+    // The tag's quality changed without a read of it: its station fell silent, the link went
+    // down or its maximum age passed.
+    virtual void tagChanged(int, const TagValue &) {}
+    // The link's or a station's state changed.
+    virtual void lineChanged(const LineState &) {}
     // The link to the controller was lost; nothing is read until it is open again.
     virtual void linkLost() {}
     // A cycle ended: every tag was finished once since it began; it has been reported.

@@ -43,11 +43,16 @@ void TagPasses::finished(State &state)
     }
 }
 
-void TagPasses::readWell(int tag, const std::vector<std::int32_t> &values, WallClock::time_point at)
+void TagPasses::readWell(int tag, const std::vector<std::int32_t> &values, WallClock::time_point at,
+                         std::optional<Clock::time_point> goodUntil, bool uncertain)
 {
     State &state = states_[static_cast<std::size_t>(tag)];
     state.lastGood.assign(values.begin(), values.end()); // its room stays from pass to pass
     state.lastGoodAt = at;
+    state.goodUntil = goodUntil;
+    state.uncertain = uncertain;
+    state.staled = false;
+    state.givenUp = false;
     state.lastGoodPass = pass_;
     finished(state);
 }
@@ -55,8 +60,15 @@ void TagPasses::readWell(int tag, const std::vector<std::int32_t> &values, WallC
 void TagPasses::givenUp(int tag)
 {
     State &state = states_[static_cast<std::size_t>(tag)];
+    state.givenUp = true;
     state.givenUpPass = pass_;
     finished(state);
+}
+
+void TagPasses::staleAll()
+{
+    for (State &state : states_)
+        state.staled = state.staled || state.lastGoodAt.has_value();
 }
 
 void TagPasses::beginPass()
@@ -78,15 +90,31 @@ void TagPasses::endPass()
     open_ = false;
 }
 
-TagValue TagPasses::value(int tag) const
+TagValue TagPasses::live(int tag) const
 {
     const State &state = states_[static_cast<std::size_t>(tag)];
-    TagValue value{state.lastGood, ValueQuality::Good, state.lastGoodAt};
+    TagValue value{state.lastGood, ValueQuality::Good, state.lastGoodAt, state.goodUntil};
+    if (state.givenUp)
+        value.quality = ValueQuality::GivenUp;
+    else if (!state.lastGoodAt)
+        value.quality = ValueQuality::NeverRead;
+    else if (state.staled)
+        value.quality = ValueQuality::Stale;
+    else if (state.uncertain)
+        value.quality = ValueQuality::Uncertain;
+    return value;
+}
+
+TagValue TagPasses::value(int tag, Clock::time_point now) const
+{
+    const State &state = states_[static_cast<std::size_t>(tag)];
+    TagValue value = live(tag);
     if (state.givenUpPass == pass_)
         value.quality = ValueQuality::GivenUp;
     else if (!state.lastGoodAt)
         value.quality = ValueQuality::NeverRead;
     else if (state.lastGoodPass < pass_)
         value.quality = ValueQuality::Stale;
+    value.quality = value.qualityAt(now);
     return value;
 }

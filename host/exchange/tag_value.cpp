@@ -1,17 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "exchange/tag_value.h"
 
-const char *qualityName(ValueQuality quality)
+ValueQuality TagValue::qualityAt(Clock::time_point now) const
 {
-    switch (quality) {
-    case ValueQuality::Good:
-        return "good";
-    case ValueQuality::Stale:
-        return "stale";
-    case ValueQuality::GivenUp:
-        return "given-up";
-    case ValueQuality::NeverRead:
-        break;
-    }
-    return "never-read";
+    const bool fresh = quality == ValueQuality::Good || quality == ValueQuality::Uncertain;
+    if (fresh && goodUntil && now >= *goodUntil)
+        return ValueQuality::Stale;
+    return quality;
 }

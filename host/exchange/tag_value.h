@@ -4,14 +4,9 @@
 
 // A tag's value as the host shows it: the values of its last good read, taken from the image
 // as that read finished, so they are the controller's, with the time of that read and how
-// far they can be trusted now. The quality goes by the current pass over the tags:
-//
-// | quality    | when                                                     | text mark |
-// |------------|----------------------------------------------------------|-----------|
-// | given up   | the tag was given up in this pass (whatever came before) | ?         |
-// | stale      | its last good read was in an earlier pass                | ~         |
-// | good       | it was read well in this pass                            |           |
-// | never read | it never had a good read and was not given up            | -         |
+// far they can be trusted now (exchange/quality_table.h). A good or uncertain value turns
+// stale once its maximum age has passed: `goodUntil` says when, on the monotonic clock, so
+// that whoever holds a copy can tell without asking the exchange loop.
 //
 // A tag with no good read prints "-" ("-?" when given up), and null in JSON; never 0.
 
@@ -20,17 +15,19 @@
 #include <optional>
 #include <vector>
 
-using WallClock = std::chrono::system_clock;
+#include "exchange/interruptible_wait.h"
+#include "exchange/quality_table.h"
 
-enum class ValueQuality { Good, Stale, GivenUp, NeverRead };
+using WallClock = std::chrono::system_clock;
 
 struct TagValue {
     std::vector<std::int32_t> values; // empty when the tag never had a good read
     ValueQuality quality = ValueQuality::NeverRead;
     std::optional<WallClock::time_point> lastGood;
-};
+    std::optional<Clock::time_point> goodUntil; // none: no maximum age
 
-// The word for a quality in JSON: "good", "stale", "given-up", "never-read".
-const char *qualityName(ValueQuality quality);
+    // The quality at `now`: good and uncertain values older than their maximum age are stale.
+    ValueQuality qualityAt(Clock::time_point now) const;
+};
 
 #endif

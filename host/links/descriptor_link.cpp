@@ -16,13 +16,10 @@ QString systemError(const char *what)
 } // namespace
 
 ReadOutcome DescriptorLink::dropStrayInput(QByteArray &dropped, Clock::time_point listenUntil,
-                                           QString &error)
+                                           Clock::duration quiet, QString &error)
 {
     // What is there comes at once; with the listening's end already past, nothing more.
-    ReadOutcome outcome;
-    while ((outcome = readSome(dropped, listenUntil, error)) == ReadOutcome::Data) {
-    }
-    return outcome;
+    return listenUntilQuiet(*this, dropped, listenUntil, quiet, error);
 }
 
 bool DescriptorLink::send(const QByteArray &frame, QString &error)

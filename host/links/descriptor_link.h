@@ -12,7 +12,7 @@ class DescriptorLink : public Link {
 public:
     bool isOpen() const override { return fd_.isOpen(); }
     ReadOutcome dropStrayInput(QByteArray &dropped, Clock::time_point listenUntil,
-                               QString &error) override;
+                               Clock::duration quiet, QString &error) override;
     bool send(const QByteArray &frame, QString &error) override;
     ReadOutcome readSome(QByteArray &reply, Clock::time_point deadline, QString &error) override;
 

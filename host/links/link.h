@@ -38,14 +38,21 @@ public:
     virtual bool isOpen() const = 0;
     // Opens the link, or opens it again after it was lost; false with `error` set.
     virtual bool open(QString &error) = 0;
+    // A connection that is closed and opened again after a reply timed out, so that a late
+    // reply dies with it (TCP).
+    virtual bool reopensAfterTimeout() const { return false; }
+    // Closes the link on purpose, to open it again.
+    virtual void close() {}
 
     // Before a send: takes away the input that arrived since the last reply was collected
     // and, until `listenUntil`, whatever else arrives (a reply that came after its time, a
-    // stray byte), so that none of it is taken for the next reply. Appends it to `dropped`.
-    // Lost when the link went away (it is closed then), Interrupted on SIGINT or SIGTERM,
-    // TimedOut otherwise; a `listenUntil` already past only takes what is there.
+    // stray byte), so that none of it is taken for the next reply. With `quiet` above zero
+    // the listening lasts until the line has been quiet that long after the last byte, and
+    // at least until `listenUntil`. Appends what it took to `dropped`. Lost when the link
+    // went away (it is closed then), Interrupted on SIGINT or SIGTERM, TimedOut otherwise; a
+    // `listenUntil` already past, without `quiet`, only takes what is there.
     virtual ReadOutcome dropStrayInput(QByteArray &dropped, Clock::time_point listenUntil,
-                                       QString &error) = 0;
+                                       Clock::duration quiet, QString &error) = 0;
 
     // Sends all of `frame`; false with `error` set when the link was lost.
     virtual bool send(const QByteArray &frame, QString &error) = 0;
@@ -59,5 +66,10 @@ public:
     // Counters of the far side, where the link can see them, for the summary.
     virtual std::vector<std::pair<QString, std::uint64_t>> peerCounters() const { return {}; }
 };
+
+// The listening of dropStrayInput over `link`'s readSome: until `listenUntil`, and with
+// `quiet` until the line has been quiet that long after the last byte.
+ReadOutcome listenUntilQuiet(Link &link, QByteArray &dropped, Clock::time_point listenUntil,
+                             Clock::duration quiet, QString &error);
 
 #endif

@@ -86,14 +86,18 @@ int bitsPerCharacter(const SerialSettings &settings)
     return 1 + settings.dataBits + (settings.parity == Parity::None ? 0 : 1) + settings.stopBits;
 }
 
+QString lineText(const SerialSettings &settings)
+{
+    return QStringLiteral("%1 %2%3%4")
+        .arg(settings.baud)
+        .arg(settings.dataBits)
+        .arg(parityLetter(settings.parity))
+        .arg(settings.stopBits);
+}
+
 QString SerialLink::description() const
 {
-    return QStringLiteral("serial %1 %2 %3%4%5")
-        .arg(settings_.device)
-        .arg(settings_.baud)
-        .arg(settings_.dataBits)
-        .arg(parityLetter(settings_.parity))
-        .arg(settings_.stopBits);
+    return QStringLiteral("serial %1 %2").arg(settings_.device, lineText(settings_));
 }
 
 bool SerialLink::open(QString &error)

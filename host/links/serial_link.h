@@ -24,6 +24,9 @@ bool isSupportedBaud(int baud);
 // line has parity, and the stop bits. 8E1 is 11 bits, 8N1 10.
 int bitsPerCharacter(const SerialSettings &settings);
 
+// "9600 8N1": the baud rate and the character's form.
+QString lineText(const SerialSettings &settings);
+
 class SerialLink : public DescriptorLink {
 public:
     explicit SerialLink(const SerialSettings &settings) : settings_(settings) {}

@@ -48,15 +48,20 @@ std::size_t SimulatedLink::takeArrived(QByteArray &into, Clock::time_point until
 }
 
 ReadOutcome SimulatedLink::dropStrayInput(QByteArray &dropped, Clock::time_point listenUntil,
-                                          QString &)
+                                          Clock::duration quiet, QString &)
 {
-    takeArrived(dropped, Clock::now());
+    Clock::time_point until = listenUntil;
+    const auto take = [&] {
+        if (takeArrived(dropped, Clock::now()) > 0 && quiet > Clock::duration::zero())
+            until = std::max(until, Clock::now() + quiet);
+    };
+    take();
     // The controller answers only the frames it was sent, so all that can still come is on
     // the wire already: the listening waits for the replies due by its end, and no longer.
-    while (!wire_.empty() && nextArrival() <= listenUntil) {
+    while (!wire_.empty() && nextArrival() <= until) {
         if (!sleepUntil(nextArrival()))
             return ReadOutcome::Interrupted;
-        takeArrived(dropped, Clock::now());
+        take();
     }
     return ReadOutcome::TimedOut;
 }

@@ -22,7 +22,7 @@ public:
     bool isOpen() const override { return true; }
     bool open(QString &) override { return true; }
     ReadOutcome dropStrayInput(QByteArray &dropped, Clock::time_point listenUntil,
-                               QString &error) override;
+                               Clock::duration quiet, QString &error) override;
     bool send(const QByteArray &frame, QString &error) override;
     ReadOutcome readSome(QByteArray &reply, Clock::time_point deadline, QString &error) override;
     void replyIncomplete() override;

@@ -142,7 +142,7 @@ ReadOutcome TcpLink::lost(ssize_t got, int failure, QString &error)
 }
 
 ReadOutcome TcpLink::dropStrayInput(QByteArray &dropped, Clock::time_point listenUntil,
-                                    QString &error)
+                                    Clock::duration quiet, QString &error)
 {
     // What is there already, without waiting: on the good path the one call that finds
     // nothing. A closure while the loop was idle shows here, before the frame goes out.
@@ -160,12 +160,9 @@ ReadOutcome TcpLink::dropStrayInput(QByteArray &dropped, Clock::time_point liste
     }
     // Then, after a late reply, what comes until the listening ends; on the good path there is
     // no listening (its end is the clock's epoch) and nothing to wait for.
-    if (listenUntil == Clock::time_point())
+    if (listenUntil == Clock::time_point() && quiet <= Clock::duration::zero())
         return ReadOutcome::TimedOut;
-    ReadOutcome outcome;
-    while ((outcome = readSome(dropped, listenUntil, error)) == ReadOutcome::Data) {
-    }
-    return outcome;
+    return listenUntilQuiet(*this, dropped, listenUntil, quiet, error);
 }
 
 bool TcpLink::send(const QByteArray &frame, QString &error)

@@ -11,6 +11,8 @@
 // receive timeout is set again only when the time left differs from it (a reply in pieces).
 // The drain also finds a connection that was closed while the loop was idle, before the
 // frame goes out. Listening after a late reply polls the socket beside the interrupt pipe.
+// After a reply timed out the exchange loop closes the connection and opens a new one, so
+// that a late reply dies with the old one.
 
 #include <sys/types.h>
 
@@ -28,8 +30,10 @@ public:
     QString description() const override;
     bool isOpen() const override { return socket_.isOpen(); }
     bool open(QString &error) override;
+    bool reopensAfterTimeout() const override { return true; }
+    void close() override { closeSocket(); }
     ReadOutcome dropStrayInput(QByteArray &dropped, Clock::time_point listenUntil,
-                               QString &error) override;
+                               Clock::duration quiet, QString &error) override;
     bool send(const QByteArray &frame, QString &error) override;
     ReadOutcome readSome(QByteArray &reply, Clock::time_point deadline, QString &error) override;
 

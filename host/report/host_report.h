@@ -14,6 +14,7 @@
 #include "driverapi/wire_framing.h"
 #include "driverapi/write_request.h"
 #include "exchange/exchange_summary.h"
+#include "exchange/line_state.h"
 #include "exchange/tag_value.h"
 
 // What the host asked of a variable.
@@ -70,8 +71,11 @@ public:
     // `writeEntries`: the driver's write list entries among them (a bit write has one an
     // element).
     virtual void workDropped(const std::vector<DroppedItem> &dropped, int writeEntries) = 0;
-    virtual void cycleEnded(int cycle, const std::vector<TagReading> &readings) = 0;
+    virtual void cycleEnded(int cycle, const std::vector<TagReading> &readings,
+                            const LineState &line) = 0;
     virtual void linkEvent(const QString &message) = 0;
+    // The link's or a station's state changed (and once at the start).
+    virtual void lineChanged(const LineState &line) = 0;
     virtual void finished(const ExchangeSummary &summary) = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "driverapi/result_codes.h"
+#include "report/line_state_json.h"
 #include "report/utc_time.h"
 
 namespace {
@@ -185,7 +186,8 @@ void JsonReport::workDropped(const std::vector<DroppedItem> &dropped, int writeE
                {{"writes", writeEntries}, {"onceReads", onceReads}, {"purged", std::move(items)}});
 }
 
-void JsonReport::cycleEnded(int cycle, const std::vector<TagReading> &readings)
+void JsonReport::cycleEnded(int cycle, const std::vector<TagReading> &readings,
+                            const LineState &line)
 {
     json values = json::object();
     json quality = json::object();
@@ -196,15 +198,22 @@ void JsonReport::cycleEnded(int cycle, const std::vector<TagReading> &readings)
         quality[name] = qualityName(reading.value.quality);
         lastGood[name] = lastGoodJson(reading.value);
     }
-    writeEvent("cycle", {{"cycle", cycle},
-                         {"values", std::move(values)},
-                         {"quality", std::move(quality)},
-                         {"lastGood", std::move(lastGood)}});
+    json object = lineWordsJson(line);
+    object["cycle"] = cycle;
+    object["values"] = std::move(values);
+    object["quality"] = std::move(quality);
+    object["lastGood"] = std::move(lastGood);
+    writeEvent("cycle", std::move(object));
 }
 
 void JsonReport::linkEvent(const QString &message)
 {
     writeEvent("link", {{"message", text(message)}});
+}
+
+void JsonReport::lineChanged(const LineState &line)
+{
+    writeEvent("line", lineStateJson(line));
 }
 
 void JsonReport::finished(const ExchangeSummary &summary)

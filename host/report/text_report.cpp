@@ -140,7 +140,7 @@ void TextReport::workDropped(const std::vector<DroppedItem> &dropped, int)
     line(out_, QStringLiteral("dropped with it: %1").arg(items.join(QStringLiteral("; "))));
 }
 
-void TextReport::cycleEnded(int cycle, const std::vector<TagReading> &readings)
+void TextReport::cycleEnded(int cycle, const std::vector<TagReading> &readings, const LineState &)
 {
     if (readings.empty())
         return;
@@ -156,6 +156,19 @@ void TextReport::cycleEnded(int cycle, const std::vector<TagReading> &readings)
 void TextReport::linkEvent(const QString &message)
 {
     line(err_, QStringLiteral("jetter-host: %1").arg(message));
+}
+
+void TextReport::lineChanged(const LineState &state)
+{
+    for (const StationNewsItem &news : news_.since(state)) {
+        const StationState &station = news.state;
+        QString text = QStringLiteral("jetter-host: station %1 %2: %3")
+                           .arg(station.station)
+                           .arg(QLatin1String(stationWord(station.condition)), station.reason);
+        if (station.condition == StationCondition::Silent && news.silences > 1)
+            text += QStringLiteral(" (%1 times so far)").arg(news.silences);
+        line(err_, text);
+    }
 }
 
 void TextReport::finished(const ExchangeSummary &summary)

@@ -2,9 +2,10 @@
 #ifndef JETTER_HOST_REPORT_TEXT_REPORT_H
 #define JETTER_HOST_REPORT_TEXT_REPORT_H
 
-// The report for people: events as lines on standard output, link trouble on standard
-// error, and the watch table. On a terminal the table stays at the bottom and is redrawn in
-// place, with the event lines scrolling above it; elsewhere each cycle is one line.
+// The report for people: events as lines on standard output, link trouble and stations that
+// fall silent or answer again on standard error, and the watch table. On a terminal the table stays
+// at the bottom and is redrawn in place, with the event lines scrolling above it; elsewhere each
+// cycle is one line.
 
 #include <QStringList>
 
@@ -23,8 +24,10 @@ public:
                           const std::vector<std::int32_t> &values) override;
     void givenUp(const VariableLabel &variable, int code) override;
     void workDropped(const std::vector<DroppedItem> &dropped, int writeEntries) override;
-    void cycleEnded(int cycle, const std::vector<TagReading> &readings) override;
+    void cycleEnded(int cycle, const std::vector<TagReading> &readings,
+                    const LineState &line) override;
     void linkEvent(const QString &message) override;
+    void lineChanged(const LineState &line) override;
     void finished(const ExchangeSummary &summary) override;
 
 private:
@@ -37,6 +40,7 @@ private:
     bool redrawInPlace_;
     QStringList table_;
     int drawnRows_ = 0;
+    StationNews news_;
 };
 
 // "speed (data type 6 at 500)", "levels (data type 3 at 100, 4 elements, station 2)"

@@ -17,16 +17,7 @@ QString valuesText(const std::vector<std::int32_t> &values)
 
 QString qualityMark(ValueQuality quality)
 {
-    switch (quality) {
-    case ValueQuality::GivenUp:
-        return QStringLiteral("?");
-    case ValueQuality::Stale:
-        return QStringLiteral("~");
-    case ValueQuality::Good:
-    case ValueQuality::NeverRead:
-        break;
-    }
-    return {};
+    return QLatin1String(qualityEntry(quality).textMark);
 }
 
 QString tagValueText(const TagValue &value)
@@ -68,8 +59,9 @@ QStringList watchTableRows(int cycle, const std::vector<TagReading> &readings)
                         lastGoodText(reading.value)));
     }
     if (marked)
-        rows.append(QStringLiteral("? given up in this cycle, ~ not read in this cycle, "
-                                   "- never read"));
+        rows.append(QStringLiteral("? given up in this cycle, ~ stale (not read in this cycle, "
+                                   "too old, station silent or link down), * uncertain (read "
+                                   "while the line was in doubt), - never read"));
     return rows;
 }
 

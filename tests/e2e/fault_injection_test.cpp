@@ -133,15 +133,22 @@ INSTANTIATE_TEST_SUITE_P(BothVariants, CorruptedValues,
 // Every reply 60 ms late for a 40 ms timeout, one retry and no gap: the first reply comes
 // while the host listens before its retry and is dropped, not taken for the retry's reply;
 // both frames fail.
-void expectLateRepliesDropped(const HostResult &late)
+// The late reply is dropped; it doubles the reply timeout, so the retry's reply, as late, comes
+// in time. Read right after a timeout on a line, its value is uncertain; over TCP, on a new
+// connection, good.
+void expectLateRepliesDropped(const HostResult &late, const char *quality)
 {
-    EXPECT_EQ(late.exitStatus, 1) << late.err;
+    EXPECT_EQ(late.exitStatus, 0) << late.err;
     const QJsonObject summary = late.summary();
-    EXPECT_EQ(number(summary, "goodReplies"), 0);
+    EXPECT_EQ(number(summary, "goodReplies"), 1);
     EXPECT_EQ(number(summary, "framesSent"), 2);
     EXPECT_GE(number(summary, "lateBytesDropped"), 9); // the first 9-byte reply at least
-    EXPECT_EQ(summary.value(QLatin1String("givenUp")).toObject(),
-              QJsonObject({{QLatin1String("41"), 1}}));
+    EXPECT_EQ(summary.value(QLatin1String("givenUp")).toObject(), QJsonObject());
+    const std::vector<QJsonObject> cycles = late.eventsOf("cycle");
+    ASSERT_EQ(cycles.size(), 1u) << late.out;
+    EXPECT_EQ(cycles[0].value(QLatin1String("quality")).toObject().value(QLatin1String("a")),
+              QLatin1String(quality))
+        << late.out;
 }
 
 // A reply that comes after the timeout is dropped before the next frame, never taken for
@@ -152,12 +159,12 @@ TEST(LateReplies, AreDroppedNotTakenForTheNextReply)
                                           "1",         "--tag", "a:6:1", "--once", "--json"};
     std::vector<std::string> inProcess = {"--delay", "60"};
     inProcess.insert(inProcess.end(), run.begin(), run.end());
-    expectLateRepliesDropped(runHost(inProcess));
+    expectLateRepliesDropped(runHost(inProcess), "uncertain");
 
     SimProgram slow = startSimOnTcp({"--delay", "60"}, "127.0.0.1:0");
     std::vector<std::string> overTcp = {"--tcp", slow.address};
     overTcp.insert(overTcp.end(), run.begin(), run.end());
-    expectLateRepliesDropped(runHost(overTcp));
+    expectLateRepliesDropped(runHost(overTcp), "good");
 
     const HostResult inTime =
         runHost({"--delay", "20", "--timeout", "300", "--tag", "a:6:1", "--cycles", "2", "--json"});

@@ -11,7 +11,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace {
 constexpr std::chrono::seconds kStartTimeout(10);
@@ -28,9 +33,50 @@ SimProgram startSim(const std::vector<std::string> &options, const std::string &
         return sim;
     }
     sim.address = line->substr(prefix.size());
+    if (std::find(options.begin(), options.end(), "--control") != options.end()) {
+        const std::optional<std::string> control =
+            sim.process->readLineStartingWith("control ", kStartTimeout);
+        if (!control)
+            ADD_FAILURE() << "jetter-sim printed no control line";
+        sim.control = control.value_or("control ").substr(8);
+    }
     return sim;
 }
 } // namespace
+
+int connectToLoopback(const std::string &address)
+{
+    const std::size_t colon = address.rfind(':');
+    sockaddr_in peer = {};
+    peer.sin_family = AF_INET;
+    peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    peer.sin_port = htons(static_cast<std::uint16_t>(std::stoi(address.substr(colon + 1))));
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&peer), sizeof peer) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string simCommand(const std::string &control, const std::string &line)
+{
+    const int fd = connectToLoopback(control);
+    if (fd < 0) {
+        ADD_FAILURE() << "cannot reach the control channel " << control;
+        return {};
+    }
+    const std::string text = line + "\n";
+    std::string answer;
+    if (send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size())) {
+        char byte = 0;
+        pollfd ready = {fd, POLLIN, 0};
+        while (poll(&ready, 1, 5000) == 1 && read(fd, &byte, 1) == 1 && byte != '\n')
+            answer += byte;
+    }
+    close(fd);
+    return answer;
+}
 
 QJsonObject parseJsonLine(const std::string &line)
 {
@@ -40,6 +86,16 @@ QJsonObject parseJsonLine(const std::string &line)
 int number(const QJsonObject &object, const char *key)
 {
     return object.value(QLatin1String(key)).toInt();
+}
+
+QJsonObject objectAt(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toObject();
+}
+
+QString textAt(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toString();
 }
 
 bool containsMatch(const std::string &text, const char *pattern)

@@ -46,10 +46,18 @@ std::unique_ptr<ChildProcess> startHost(const std::vector<std::string> &argument
 struct SimProgram {
     std::unique_ptr<ChildProcess> process;
     std::string address; // "127.0.0.1:PORT" or "/dev/pts/N"
+    std::string control; // with --control: "127.0.0.1:PORT" of the control channel
 };
 
 SimProgram startSimOnTcp(const std::vector<std::string> &options, const std::string &listen);
 SimProgram startSimOnPty(const std::vector<std::string> &options);
+
+// A client connection to "127.0.0.1:PORT", or -1.
+int connectToLoopback(const std::string &address);
+
+// One command on jetter-sim's control channel at `control`, and its answer line (empty when
+// none came).
+std::string simCommand(const std::string &control, const std::string &line);
 
 // A file that lives as long as the object, for tag files.
 class TemporaryFile {
@@ -69,6 +77,9 @@ QJsonObject parseJsonLine(const std::string &line);
 
 // The integer under `key` in a JSON event, 0 when there is none.
 int number(const QJsonObject &object, const char *key);
+// The object and the text under `key`, empty when there is none.
+QJsonObject objectAt(const QJsonObject &object, const char *key);
+QString textAt(const QJsonObject &object, const char *key);
 
 // Whether `text` holds a match of the regular expression `pattern`.
 bool containsMatch(const std::string &text, const char *pattern);

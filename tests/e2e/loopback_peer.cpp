@@ -41,21 +41,26 @@ int Listener::accept(milliseconds timeout) const
 int serveDelimited(const Listener &listener, milliseconds timeout, const PeerAnswer &answer)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const int connection = listener.accept(timeout);
+    int connection = listener.accept(timeout);
     if (connection < 0) {
         ADD_FAILURE() << "the host did not connect";
         return 0;
     }
     int requests = 0;
     std::vector<std::uint8_t> input;
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (connection >= 0 && std::chrono::steady_clock::now() < deadline) {
         pollfd ready = {connection, POLLIN, 0};
         if (poll(&ready, 1, 100) <= 0)
             continue;
         std::uint8_t chunk[256];
         const ssize_t got = recv(connection, chunk, sizeof chunk, 0);
-        if (got <= 0)
-            break;
+        if (got <= 0) {
+            // A host that closes the connection after a timeout opens the next one at once.
+            close(connection);
+            input.clear();
+            connection = listener.accept(kNextConnection);
+            continue;
+        }
         input.insert(input.end(), chunk, chunk + got);
         SimRequest request;
         SimCut cut;
@@ -68,6 +73,7 @@ int serveDelimited(const Listener &listener, milliseconds timeout, const PeerAns
         }
         EXPECT_NE(cut.result, SimCutResult::Malformed) << "a malformed request";
     }
-    close(connection);
+    if (connection >= 0)
+        close(connection);
     return requests;
 }

@@ -34,11 +34,15 @@ private:
     std::string address_;
 };
 
+// How long a peer waits for the host's next connection after it closed one.
+constexpr std::chrono::milliseconds kNextConnection(500);
+
 // The bytes to send back for a request, or none to leave it unanswered.
 using PeerAnswer = std::function<std::optional<std::vector<std::uint8_t>>(const SimRequest &)>;
 
-// Accepts one connection and answers its delimited requests in order until the host closes
-// it, for at most `timeout`; returns the requests served. A malformed request fails the test.
+// Accepts a connection and answers its delimited requests in order until the host closes it,
+// then the next one the host opens within kNextConnection, for at most `timeout` in all;
+// returns the requests served. A malformed request fails the test.
 int serveDelimited(const Listener &listener, std::chrono::milliseconds timeout,
                    const PeerAnswer &answer);
 

@@ -40,21 +40,6 @@ bool writeAll(int fd, const std::uint8_t *bytes, std::size_t size)
 }
 } // namespace
 
-int connectToLoopback(const std::string &address)
-{
-    const std::size_t colon = address.rfind(':');
-    sockaddr_in peer = {};
-    peer.sin_family = AF_INET;
-    peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    peer.sin_port = htons(static_cast<std::uint16_t>(std::stoi(address.substr(colon + 1))));
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&peer), sizeof peer) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 ScriptedController::ScriptedController(Transport transport, Registers registers, Plan plan,
                                        int answersPerConnection)
     : transport_(transport), plan_(std::move(plan)), answersPerConnection_(answersPerConnection),

@@ -20,11 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "host_program.h"
 #include "loopback_peer.h"
 #include "sim/sim_request.h"
-
-// A client connection to "127.0.0.1:PORT", or -1.
-int connectToLoopback(const std::string &address);
 
 // How one reply goes out.
 struct ReplyPlan {

@@ -41,11 +41,6 @@ double figure(const QJsonObject &object, const char *key)
     return object.value(QLatin1String(key)).toDouble();
 }
 
-QJsonObject objectAt(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toObject();
-}
-
 struct SoakCase {
     const char *name;
     std::vector<std::string> arguments; // framing, tags, work, faults

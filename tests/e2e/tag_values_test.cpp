@@ -19,16 +19,6 @@
 namespace {
 using std::chrono::seconds;
 
-QJsonObject objectAt(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toObject();
-}
-
-QString textAt(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toString();
-}
-
 // The summary's objects a tag, by name.
 std::map<std::string, QJsonObject> summaryTags(const HostResult &result)
 {
@@ -162,9 +152,10 @@ const QRegularExpression
     kRfc3339(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}Z$"));
 
 // Seeded drops without retries give tags up now and then between good reads. In every cycle
-// each tag is good or given up; a good one was read again, later than before; a given-up one
-// keeps the value and the time of its last good read, or shows null. The times are UTC in
-// RFC 3339 with milliseconds, and lie within the run.
+// each tag was read well (good; uncertain when read right after a drop; stale when a later
+// drop made its station silent) or given up; read well, it was read again, later than before;
+// given up, it keeps the value and the time of its last good read, or shows null. The times
+// are UTC in RFC 3339 with milliseconds, and lie within the run.
 TEST(Quality, GivenUpKeepsTheLastGoodReadAndTimesAreUtc)
 {
     const QDateTime before = QDateTime::currentDateTimeUtc();
@@ -175,6 +166,7 @@ TEST(Quality, GivenUpKeepsTheLastGoodReadAndTimesAreUtc)
     ASSERT_EQ(result.exitStatus, 1) << result.err;
 
     std::map<QString, Shown> last; // each tag as the cycle before showed it
+    std::map<QString, int> readWell;
     int givenUpAfterAGoodRead = 0;
     int givenUpNeverRead = 0;
     for (const QJsonObject &cycle : result.eventsOf("cycle")) {
@@ -192,13 +184,17 @@ TEST(Quality, GivenUpKeepsTheLastGoodReadAndTimesAreUtc)
                 EXPECT_LE(parsed.toMSecsSinceEpoch(), after.toMSecsSinceEpoch());
             }
             const auto previous = last.find(tag);
-            if (now.quality == QLatin1String("good")) {
+            if (now.quality != QLatin1String("given-up")) {
+                EXPECT_TRUE(now.quality == QLatin1String("good") ||
+                            now.quality == QLatin1String("uncertain") ||
+                            now.quality == QLatin1String("stale"))
+                    << now.quality.toStdString();
+                ++readWell[now.quality];
                 ASSERT_FALSE(now.value.isNull());
                 if (previous != last.end() && !previous->second.lastGood.isNull()) {
                     EXPECT_GT(time, previous->second.lastGood.toString());
                 }
             } else {
-                ASSERT_EQ(now.quality, QLatin1String("given-up"));
                 const bool hadValue = previous != last.end() && !previous->second.value.isNull();
                 EXPECT_EQ(now.value, hadValue ? previous->second.value : QJsonValue());
                 EXPECT_EQ(now.lastGood, hadValue ? previous->second.lastGood : QJsonValue());
@@ -207,9 +203,12 @@ TEST(Quality, GivenUpKeepsTheLastGoodReadAndTimesAreUtc)
             last[tag] = now;
         }
     }
-    // The seed reaches both kinds of give-up.
+    // The seed reaches both kinds of give-up, and values read after a drop and before one.
+    // (A drop comes nearly every cycle: the values are seldom good.)
     EXPECT_GT(givenUpAfterAGoodRead, 0);
     EXPECT_GT(givenUpNeverRead, 0);
+    for (const char *quality : {"uncertain", "stale"})
+        EXPECT_GT(readWell[QLatin1String(quality)], 0) << quality;
 }
 
 struct StopCase {

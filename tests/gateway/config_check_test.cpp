@@ -25,10 +25,12 @@ TEST(CheckConfig, PrintsTheResolvedMapping)
                                           "[driver]\nframing = \"length-prefixed\"\n");
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     for (const char *line :
-         {"tag level type 3 address 100 count 4 read-only mqtt plant/line1/level",
+         {"link the built-in simulated controller\n",
+          "tag level type 3 address 100 count 4 read-only mqtt plant/line1/level",
           "tag speed type 6 address 500 count 1 writable mqtt plant/line1/speed",
           "tag lamps type 2 address 3 count 8 writable\n", "modbus 127.0.0.1:1502",
-          "coils 0-7 lamps", "holding 10-11 speed type 6 address 500 count 1 registers 2 high-first",
+          "coils 0-7 lamps",
+          "holding 10-11 speed type 6 address 500 count 1 registers 2 high-first",
           "input 0-7 level type 3 address 100 count 4 registers 2 low-first"})
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
 }
@@ -43,6 +45,18 @@ TEST(CheckConfig, TakesLengthPrefixedBitAddressesThatAreNoCodes)
                                           "[[tag]]\nname = \"y\"\ntype = 1\naddress = 0\n");
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(result.out.find("tag x type 0 address 117 count 1"), std::string::npos)
+        << result.out;
+}
+
+// The line behind a serial-to-Ethernet converter, given with its baud rate, is timed.
+TEST(CheckConfig, TakesTheLineBehindATcpLink)
+{
+    const HostResult result = checkConfig("[link]\nkind = \"tcp\"\nport = 5020\nbaud = 19200\n"
+                                          "parity = \"even\"\n"
+                                          "[[tag]]\nname = \"speed\"\ntype = 6\naddress = 500\n");
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("link TCP 127.0.0.1:5020; the line behind it 19200 8E1, timed\n"),
+              std::string::npos)
         << result.out;
 }
 
@@ -81,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "4: driver.framing: 'fast' is not one of delimited, length-prefixed"},
         BadConfig{"DataType", "[[tag]]\nname = \"x\"\ntype = 9\naddress = 1\n",
                   "3: tag[0].data type"},
-        BadConfig{"AddressPastImage", "[[tag]]\nname = \"x\"\ntype = 6\naddress = 4999\ncount = 2\n",
+        BadConfig{"AddressPastImage",
+                  "[[tag]]\nname = \"x\"\ntype = 6\naddress = 4999\ncount = 2\n",
                   "3: tag[0].count"},
         BadConfig{"NoBitCode", "[[tag]]\nname = \"x\"\ntype = 0\naddress = 117\n", "3: address"},
         BadConfig{"DelimitedBitTagOfSeveral",
@@ -90,6 +105,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadConfig{"DuplicateName", kSpeed + kSpeed, "7: tag[1].name"},
         BadConfig{"OwnTopicName", "[[tag]]\nname = \"status\"\ntype = 6\naddress = 1\n",
                   "3: tag[0].name: 'status' is a topic"},
+        BadConfig{"LineTopicName", "[[tag]]\nname = \"link\"\ntype = 6\naddress = 1\n",
+                  "3: tag[0].name: 'link' is a topic"},
+        BadConfig{"BaudOfTheLineBehindTcp",
+                  "[link]\nkind = \"tcp\"\nport = 5020\nbaud = 1000\n" + kSpeed,
+                  "4: link.baud: 1000 is not a supported baud rate"},
+        BadConfig{"LineWithoutBaudBehindTcp",
+                  "[link]\nkind = \"tcp\"\nport = 5020\nparity = \"even\"\n" + kSpeed,
+                  "4: link.parity: describes the line behind the converter: give its baud too"},
+        BadConfig{"MaxAge", "[driver]\nmax_age_ms = 0\n" + kSpeed,
+                  "4: driver.max_age_ms: outside 1 to"},
+        BadConfig{"RetainExpiry", "[mqtt]\nprefix = \"p\"\nretain_expiry_s = 1\n" + kSpeed,
+                  "5: mqtt.retain_expiry_s: 1 is outside 2 to"},
         BadConfig{"UnknownTagOfFile", "[[tag]]\nname = \"nowhere\"\nmodbus = 1\n",
                   "3: tag[0].name: 'nowhere' is no tag"},
         BadConfig{"WordOrder", kSpeed + "modbus = { address = 0, word_order = \"middle\" }\n",
@@ -129,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                   " mqtt: TLS files (CA '/nonexistent/ca.pem'"},
         BadConfig{"PasswordInTheClear",
                   "[mqtt]\nprefix = \"p\"\nhost = \"broker.plant\"\nusername = \"u\"\n"
-                  "password = \"secret\"\n" + kSpeed,
+                  "password = \"secret\"\n" +
+                      kSpeed,
                   "7: mqtt.password: a password goes to a broker off this machine only over tls"}),
     [](const ::testing::TestParamInfo<BadConfig> &parameter) { return parameter.param.name; });
 

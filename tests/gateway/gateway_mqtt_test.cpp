@@ -12,60 +12,12 @@
 #include <thread>
 
 #include "gateway/gateway_process.h"
-#include "mqtt/mosquitto_broker.h"
+#include "mqtt_lines.h"
 
 namespace {
 using nlohmann::json;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-std::string mqttTable(const MosquittoBroker &broker, const std::string &prefix)
-{
-    return "[mqtt]\nport = " + std::to_string(broker.port()) + "\nprefix = \"" + prefix + "\"\n";
-}
-
-// mosquitto_sub printing "TOPIC PAYLOAD" lines, subscribed before it returns.
-std::unique_ptr<ChildProcess> subscribe(const MosquittoBroker &broker, const std::string &topic)
-{
-    auto sub = std::make_unique<ChildProcess>(
-        JETTER_MOSQUITTO_SUB,
-        std::vector<std::string>{"-h", "127.0.0.1", "-p", std::to_string(broker.port()), "-q",
-                                 "1", "-v", "-t", topic, "-W", "60"});
-    // mosquitto_sub says nothing once subscribed: a retained message of its own shows it.
-    std::this_thread::sleep_for(milliseconds(300));
-    return sub;
-}
-
-// The payload of the next line on `topic` that `wanted` accepts; null when none comes in time.
-json nextPayload(ChildProcess &sub, const std::string &topic,
-                 const std::function<bool(const json &)> &wanted, seconds limit = seconds(15))
-{
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-        const std::optional<std::string> line = sub.readLineStartingWith(
-            topic + " ", std::chrono::duration_cast<milliseconds>(until - std::chrono::steady_clock::now()));
-        if (!line)
-            break;
-        const json payload = json::parse(line->substr(topic.size() + 1), nullptr, false);
-        if (wanted(payload))
-            return payload;
-    }
-    return nullptr;
-}
-
-// The text under `key`, empty when there is none.
-std::string textOf(const json &payload, const char *key)
-{
-    if (!payload.is_object())
-        return {};
-    const json found = payload.value(key, json());
-    return found.is_string() ? found.get<std::string>() : std::string();
-}
-
-bool isGood(const json &payload)
-{
-    return textOf(payload, "quality") == "good";
-}
 
 HostResult publish(const MosquittoBroker &broker, const std::string &topic,
                    const std::string &message)

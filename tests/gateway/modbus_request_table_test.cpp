@@ -112,7 +112,7 @@ protected:
                     values.push_back(std::string(kTags[i].name) == "bits" ? element % 2 : element);
             }
             if (!values.empty())
-                cache_.tagFinished(static_cast<int>(i), TagValue{values, ValueQuality::Good, {}});
+                cache_.tagFinished(static_cast<int>(i), TagValue{values, ValueQuality::Good, {}, {}});
         }
     }
 

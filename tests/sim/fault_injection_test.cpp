@@ -182,6 +182,22 @@ TEST(FaultInjection, DelayIsCarriedByEveryIntactReply)
     }
 }
 
+// The jitter adds a random 0 to jitterMs to each delay, both ends included in the long run.
+TEST(FaultInjection, JitterSpreadsTheDelaysOverItsRange)
+{
+    SimFaults faults;
+    faults.delayMs = 100;
+    faults.jitterMs = 4;
+    SimController controller{withFaults(faults)};
+    const Bytes request = bytesOf(kRead);
+    std::set<int> delays;
+    for (int i = 0; i < kRequests; ++i) {
+        for (const SimReply &reply : controller.receive(request.data(), request.size()))
+            delays.insert(reply.delayMs);
+    }
+    EXPECT_EQ(delays, (std::set<int>{100, 101, 102, 103, 104}));
+}
+
 TEST(FaultInjection, ZeroPercentInjectsNothing)
 {
     SimFaults faults;

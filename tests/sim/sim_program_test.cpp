@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -96,9 +97,37 @@ protected:
         return process->wait(kStart).value_or(-1);
     }
 
+    // After startTcp or a pty start with --control 127.0.0.1:0: connects to the control
+    // channel the second line names.
+    int connectControl()
+    {
+        const std::string line = process->readLine(kStart).value_or("");
+        const std::string prefix = "control 127.0.0.1:";
+        EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
+        return line.rfind(prefix, 0) == 0 ? connectTo(std::stoi(line.substr(prefix.size()))) : -1;
+    }
+
     std::unique_ptr<ChildProcess> process;
     int port = 0;
 };
+
+// One command on the control channel, and its answer line.
+std::string command(int control, const std::string &line)
+{
+    const std::string text = line + "\n";
+    if (write(control, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        return "(write failed)";
+    std::string answer;
+    for (;;) {
+        const std::vector<std::uint8_t> byte = readFor(control, 1, kReplyMs);
+        if (byte.empty() || byte[0] == '\n')
+            return answer;
+        answer += static_cast<char>(byte[0]);
+    }
+}
+
+constexpr const char *kSetBit300 = "DA 4C 01 2C 53 DB";
+constexpr const char *kReadBit300 = "DA 4B 01 2C 52 DB";
 } // namespace
 
 TEST_F(SimProgram, ServesOneTcpClientAtATimeTheNewestAndStopsOnSigterm)
@@ -159,6 +188,125 @@ TEST_F(SimProgram, AStopCutsALongDelayShort)
     close(client);
 }
 
+// The control channel changes what the controller does while a client is served, and reads and
+// writes its registers without a second client on the link.
+TEST_F(SimProgram, AControlChannelChangesFaultsAndRegistersWhileItRuns)
+{
+    const int client = startTcp({"--control", "127.0.0.1:0"});
+    ASSERT_GE(client, 0);
+    const int control = connectControl();
+    ASSERT_GE(control, 0);
+    EXPECT_EQ(command(control, "set 2 300 1"), "ok");
+    EXPECT_EQ(ask(client, kReadBit300, 4), "DA 4B 01 DB");
+    EXPECT_EQ(ask(client, "DA 4D 01 2C 54 DB", 4), "DA 4D 27 DB"); // cleared by a write
+    EXPECT_EQ(command(control, "get 2 300"), "0");
+
+    // Silent: the request is read and neither answered nor applied; then answered again.
+    EXPECT_EQ(command(control, "silent on"), "ok");
+    const Bytes setBit = bytesOf(kSetBit300);
+    ASSERT_EQ(write(client, setBit.data(), setBit.size()), 6);
+    EXPECT_TRUE(readFor(client, 1, 300).empty());
+    EXPECT_EQ(command(control, "get 2 300"), "0");
+    EXPECT_EQ(command(control, "silent off"), "ok");
+    EXPECT_EQ(ask(client, kReadBit300, 4), "DA 4B 00 DB");
+
+    EXPECT_EQ(command(control, "delay 300"), "ok");
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(ask(client, kReadBit300, 4), "DA 4B 00 DB");
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(300));
+    EXPECT_EQ(command(control, "delay 0"), "ok");
+    EXPECT_EQ(command(control, "drop 100"), "ok");
+    const Bytes read = bytesOf(kReadBit300);
+    ASSERT_EQ(write(client, read.data(), read.size()), 6);
+    EXPECT_TRUE(readFor(client, 1, 300).empty());
+    EXPECT_EQ(command(control, "drop 0"), "ok");
+
+    EXPECT_EQ(command(control, "counters").rfind("requests 6 replies 4 malformed 0 dropped 1", 0),
+              0u);
+    EXPECT_NE(command(control, "counters").find("silenced 1"), std::string::npos);
+    for (const char *bad : {"silent maybe", "delay -1", "drop 101", "get 9 0", "set 2 300",
+                            "set 6 1 4294967296", "launch"})
+        EXPECT_EQ(command(control, bad).rfind("error: ", 0), 0u) << bad;
+    close(control);
+    close(client);
+    EXPECT_EQ(stopAndWait(SIGTERM), 0);
+}
+
+TEST_F(SimProgram, FallsSilentAfterAGivenNumberOfRequestsAndKeepsTheConnection)
+{
+    const int client = startTcp({"--silent-after", "2"});
+    ASSERT_GE(client, 0);
+    EXPECT_EQ(ask(client, kReadBit300, 4), "DA 4B 00 DB");
+    EXPECT_EQ(ask(client, kReadBit300, 4), "DA 4B 00 DB");
+    for (const char *request : {kSetBit300, kReadBit300}) {
+        const Bytes bytes = bytesOf(request);
+        ASSERT_EQ(write(client, bytes.data(), bytes.size()), 6);
+        EXPECT_TRUE(readFor(client, 1, 300).empty()) << request;
+    }
+    pollfd open = {client, POLLIN, 0};
+    EXPECT_EQ(poll(&open, 1, 100), 0) << "the connection stays open";
+    EXPECT_EQ(stopAndWait(SIGTERM), 0);
+    EXPECT_NE(process->errors().find("requests 4 replies 2 malformed 0 dropped 0 shortened 0 "
+                                     "garbled 0 corrupted 0 dead-station 0 writes 0 silenced 2"),
+              std::string::npos)
+        << process->errors();
+    close(client);
+}
+
+// The registers outlive the program: written to the state file with every change, read at
+// the next start. A file that holds no registers is refused.
+TEST_F(SimProgram, KeepsItsRegistersAcrossARestartInTheStateFile)
+{
+    const std::string path = "/tmp/jetter-sim-state-" + std::to_string(getpid());
+    std::remove(path.c_str());
+    const int first = startTcp({"--state", path});
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(ask(first, kSetBit300, 4), "DA 4C 26 DB");
+    process->signal(SIGKILL);
+    process->wait(kStart);
+    close(first);
+
+    const int second = startTcp({"--state", path});
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(ask(second, kReadBit300, 4), "DA 4B 01 DB");
+    EXPECT_EQ(stopAndWait(SIGTERM), 0);
+    close(second);
+
+    std::FILE *junk = std::fopen(path.c_str(), "w");
+    ASSERT_NE(junk, nullptr);
+    std::fputs("-1 2 300 one\n", junk);
+    std::fclose(junk);
+    ChildProcess refused(JETTER_SIM_PROGRAM, {"--state", path});
+    EXPECT_EQ(refused.wait(kStart).value_or(-1), 2);
+    EXPECT_NE(refused.errors().find(path + ":1: expected STATION SPACE ADDRESS VALUE"),
+              std::string::npos)
+        << refused.errors();
+    std::remove(path.c_str());
+}
+
+// A reply still waiting its delay when the client is replaced: lost with the old connection,
+// or with --forward-late sent into the new one, as a serial-to-Ethernet converter does.
+TEST_F(SimProgram, ALateReplyGoesWithItsConnectionOrIntoTheNextOne)
+{
+    for (const bool forward : {false, true}) {
+        SCOPED_TRACE(forward ? "forwarding" : "dropping");
+        std::vector<std::string> options = {"--delay", "300"};
+        if (forward)
+            options.push_back("--forward-late");
+        const int first = startTcp(options);
+        ASSERT_GE(first, 0);
+        const Bytes request = bytesOf(kReadBit300);
+        ASSERT_EQ(write(first, request.data(), request.size()), 6);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        close(first);
+        const int second = connectTo(port);
+        ASSERT_GE(second, 0);
+        EXPECT_EQ(hexOf(readFor(second, 4, 1000)), forward ? "DA 4B 00 DB" : "");
+        close(second);
+        EXPECT_EQ(stopAndWait(SIGTERM), 0);
+    }
+}
+
 TEST_F(SimProgram, ForgetsAPartFrameAfterASecondOfSilence)
 {
     const int client = startTcp({});
@@ -197,7 +345,8 @@ TEST(SimProgramOptions, HelpListsTheOptions)
     const std::string usage = process.output();
     for (const char *option : {"--framing", "--listen", "--pty", "--drop", "--short", "--garbage",
                                "--corrupt", "--delay", "--dead-station", "--seed", "--live",
-                               "--station", "--baud", "--parity", "--turnaround"})
+                               "--station", "--baud", "--parity", "--turnaround", "--jitter",
+                               "--silent-after", "--control", "--forward-late", "--state"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -244,7 +393,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptions{{"--pty", "--listen", "127.0.0.1:0"}, "--pty"},
         BadOptions{{"--baud", "10"}, "--baud"}, BadOptions{{"--parity", "mark"}, "--parity"},
         BadOptions{{"--turnaround", "2"}, "--turnaround"},
-        BadOptions{{"--baud", "9600", "--turnaround", "-1"}, "--turnaround"}));
+        BadOptions{{"--baud", "9600", "--turnaround", "-1"}, "--turnaround"},
+        BadOptions{{"--silent-after", "-1"}, "--silent-after"},
+        BadOptions{{"--jitter", "x"}, "--jitter"},
+        BadOptions{{"--control", "127.0.0.1"}, "--control"},
+        BadOptions{{"--pty", "--forward-late"}, "--forward-late"},
+        BadOptions{{"--state"}, "--state"}));
 
 // A link that cannot be set up is a set-up error like a bad option: status 2, and no
 // listening line. The port is held by a listener of the test's own.
