@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "bare_client.h"
-#include "cli/host_setup.h"
-#include "exchange/exchange_observer.h"
-#include "exchange/host_session.h"
-#include "links/serial_link.h"
-#include "report/standard_report.h"
+#include "host/cli/host_setup.h"
+#include "hostcore/exchange/exchange_observer.h"
+#include "hostcore/exchange/host_session.h"
+#include "hostcore/links/serial_link.h"
+#include "hostcore/report/standard_report.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -82,11 +82,11 @@ double median(std::vector<double> values)
 
 BareClient bareClientFor(const HostOptions &options)
 {
-    switch (options.link) {
+    switch (options.link.kind) {
     case LinkKind::Serial:
-        return BareClient::serial(options.serial.device.toStdString());
+        return BareClient::serial(options.link.serial.device.toStdString());
     case LinkKind::Tcp:
-        return BareClient::tcp(options.tcpHost.toStdString(), options.tcpPort);
+        return BareClient::tcp(options.link.tcpHost.toStdString(), options.link.tcpPort);
     case LinkKind::InProcess:
         break;
     }
@@ -97,14 +97,14 @@ BareClient bareClientFor(const HostOptions &options)
 double wireLimitMs(const HostOptions &options, const std::vector<BareFrame> &frames,
                    double turnaroundMs)
 {
-    if (!options.serialLine)
+    if (!options.link.serialLine)
         return 0;
     std::size_t bytes = 0;
     for (const BareFrame &frame : frames)
         bytes += frame.request.size() + frame.replyLength;
-    const double lineMs = static_cast<double>(bytes) * bitsPerCharacter(options.serial) * 1000.0 /
-                          options.serial.baud;
-    return lineMs + static_cast<double>(frames.size()) * (turnaroundMs + options.gapMs);
+    const double lineMs = static_cast<double>(bytes) * bitsPerCharacter(options.link.serial) * 1000.0 /
+                          options.link.serial.baud;
+    return lineMs + static_cast<double>(frames.size()) * (turnaroundMs + options.timing.gapMs);
 }
 } // namespace
 
@@ -128,7 +128,7 @@ int main(int argc, char **argv)
         hostArguments.push_back(argv[i]);
 
     HostRun run;
-    if (prepareRun(static_cast<int>(hostArguments.size()), hostArguments.data(), kProgram, makeLink,
+    if (prepareRun(static_cast<int>(hostArguments.size()), hostArguments.data(), kProgram, makeHostLink,
                    run))
         fail("jetter-host's options were refused");
     PassRecorder recorder;

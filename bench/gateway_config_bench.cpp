@@ -13,7 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "config/gateway_config.h"
+#include "gateway/config/gateway_config.h"
 
 namespace {
 // A configuration of `tags` writable and read-only 32-bit tags, each mapped to holding or

@@ -16,7 +16,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "cli/tag_definitions.h"
+#include "hostcore/tags/tag_definitions.h"
 
 namespace {
 // The files made so far, by their number of tags.

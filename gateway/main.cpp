@@ -16,25 +16,27 @@
 #include <memory>
 #include <optional>
 
-#include "cli/host_setup.h"
-#include "cli/reply_timeout.h"
-#include "config/gateway_config.h"
-#include "driverapi/driver_setup.h"
-#include "driverapi/frame_lengths.h"
-#include "exchange/exchange_loop.h"
-#include "exchange/interruptible_wait.h"
+#include "gateway/config/gateway_config.h"
+#include "gateway/log/log.h"
+#include "gateway/log/log_report.h"
+#include "gateway/modbus/modbus_map.h"
+#include "gateway/modbus/modbus_requests.h"
+#include "gateway/modbus/modbus_server.h"
+#include "gateway/mqtt/mqtt_side.h"
+#include "gateway/service/systemd_notify.h"
+#include "gateway/stats/cycle_stats.h"
+#include "gateway/tags/value_cache.h"
+#include "gateway/tags/write_tracker.h"
+#include "hostcore/driverapi/driver_setup.h"
+#include "hostcore/driverapi/frame_lengths.h"
+#include "hostcore/exchange/exchange_loop.h"
+#include "hostcore/exchange/exit_status.h"
+#include "hostcore/exchange/interruptible_wait.h"
+#include "hostcore/exchange/session_settings.h"
+#include "hostcore/links/link_factory.h"
+#include "hostcore/links/reply_timeout.h"
+#include "hostcore/links/serial_link.h"
 #include "jetter/version.h"
-#include "links/serial_link.h"
-#include "modbus/modbus_map.h"
-#include "modbus/modbus_requests.h"
-#include "modbus/modbus_server.h"
-#include "service/cycle_stats.h"
-#include "service/log.h"
-#include "service/log_report.h"
-#include "service/mqtt_side.h"
-#include "service/systemd_notify.h"
-#include "tags/value_cache.h"
-#include "tags/write_tracker.h"
 
 namespace {
 
@@ -56,11 +58,11 @@ void printMapping(const GatewayConfig &config)
     const ModbusMap map(config);
     std::printf("%s: %zu tags\n", config.path.c_str(), config.tags.size());
     const std::string timed =
-        config.host.lineTimed && config.host.link == LinkKind::Tcp
-            ? "; the line behind it " + lineText(config.host.serial).toStdString() + ", timed"
-        : config.host.lineTimed ? ", timed"
+        config.link.lineTimed && config.link.kind == LinkKind::Tcp
+            ? "; the line behind it " + lineText(config.link.serial).toStdString() + ", timed"
+        : config.link.lineTimed ? ", timed"
                                 : "";
-    std::printf("link %s%s\n", makeLink(config.host)->description().toStdString().c_str(),
+    std::printf("link %s%s\n", makeLink(config.link, config.driver.framing)->description().toStdString().c_str(),
                 timed.c_str());
     for (const GatewayTag &tag : config.tags)
         std::printf("tag %s type %d address %d count %d %s%s\n",
@@ -79,9 +81,9 @@ void printMapping(const GatewayConfig &config)
 std::unique_ptr<DriverLibrary> loadDriver(const GatewayConfig &config, QString &error)
 {
     const QString driverPath =
-        config.host.driverPath.isEmpty()
+        config.driverPath.isEmpty()
             ? DriverLibrary::besideProgram(QStringLiteral(JETTER_DEFAULT_DRIVER))
-            : config.host.driverPath;
+            : config.driverPath;
     return DriverLibrary::load(driverPath, error);
 }
 
@@ -112,25 +114,25 @@ int run(const GatewayConfig &configIn)
     std::vector<HostTag> tags;
     for (const GatewayTag &tag : config.tags)
         tags.push_back(tag.tag);
-    if (!config.host.timeoutMs)
-        config.host.timeoutMs =
-            defaultTimeoutMs(config.host, longestFrames(config.host.driver.framing, tags, {}, {}));
-    const std::unique_ptr<Link> link = makeLink(config.host);
+    if (!config.timing.timeoutMs)
+        config.timing.timeoutMs =
+            defaultTimeoutMs(config.link, longestFrames(config.driver.framing, tags, {}, {}));
+    const std::unique_ptr<Link> link = makeLink(config.link, config.driver.framing);
     // A controller that is not there yet is no set-up error: the loop opens the link again
     // with growing pauses, and the tags' quality says so meanwhile.
     if (!link->open(error))
         logLine(LogLevel::Warning, error.toStdString() + "; trying again");
 
     ComInfo comInfo;
-    fillComInfo(comInfo, config.host.driver);
+    fillComInfo(comInfo, config.driver);
     handOverSettings(api, comInfo);
     handOverTags(api, tags);
 
     ValueCache cache(tags.size());
     WriteTrackerSettings trackerSettings;
-    trackerSettings.framing = config.host.driver.framing;
-    trackerSettings.station = config.host.driver.station;
-    trackerSettings.perVariableStation = config.host.driver.perVariableStation;
+    trackerSettings.framing = config.driver.framing;
+    trackerSettings.station = config.driver.station;
+    trackerSettings.perVariableStation = config.driver.perVariableStation;
     trackerSettings.timeout =
         std::chrono::milliseconds(static_cast<long>(config.writeTimeoutMs));
     WriteTracker tracker(api, comInfo, trackerSettings);
@@ -165,8 +167,8 @@ int run(const GatewayConfig &configIn)
     CycleStats stats(publishStats);
 
     LogReport report;
-    report.started({driver->path(), link->description(), config.host.driver.framing, tags.size()});
-    SessionSettings session = sessionSettings(config.host);
+    report.started({driver->path(), link->description(), config.driver.framing, tags.size()});
+    SessionSettings session = sessionSettings(config.driver, config.link, config.timing);
     session.loop.cycles.reset();
     session.loop.exchanges.reset();
     session.loop.reportCycles = false;
@@ -174,7 +176,7 @@ int run(const GatewayConfig &configIn)
     session.loop.observers = {&tracker, &cache, &stats};
     if (mqtt)
         session.loop.observers.push_back(mqtt.get());
-    PendingWork none(config.host.driver.perVariableStation);
+    PendingWork none(config.driver.perVariableStation);
     ExchangeLoop loop(api, comInfo, *link, tags, none, report, nullptr, session.loop);
     notifyReady("polling " + std::to_string(tags.size()) + " tags");
     const ExchangeSummary summary = loop.run();

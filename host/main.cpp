@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "cli/host_setup.h"
-#include "exchange/host_session.h"
-#include "report/standard_report.h"
+#include "host/cli/host_setup.h"
+#include "hostcore/exchange/host_session.h"
+#include "hostcore/report/standard_report.h"
 
 namespace {
 // clang-format off
@@ -37,7 +37,7 @@ const ProgramText kHostProgram = {
 int main(int argc, char **argv)
 {
     HostRun run;
-    if (const std::optional<int> status = prepareRun(argc, argv, kHostProgram, makeLink, run))
+    if (const std::optional<int> status = prepareRun(argc, argv, kHostProgram, makeHostLink, run))
         return *status;
     const std::unique_ptr<HostReport> report = makeStandardReport(run.options.json);
     ExchangeSummary summary;

@@ -5,8 +5,7 @@
 
 #include <algorithm>
 
-#include "driverapi/data_types.h"
-#include "sim/sim_request.h"
+#include "hostcore/driverapi/data_types.h"
 
 namespace {
 // The driver's limits, as the host knows them from its documentation.
@@ -29,22 +28,22 @@ QString roleName(int role)
     return QLatin1String(names[role]);
 }
 
-QString injectedName(SimInjected injected)
+QString injectedName(InjectedFault injected)
 {
     switch (injected) {
-    case SimInjected::Dropped:
+    case InjectedFault::Dropped:
         return QStringLiteral("dropped");
-    case SimInjected::Shortened:
+    case InjectedFault::Shortened:
         return QStringLiteral("shortened");
-    case SimInjected::Garbled:
+    case InjectedFault::Garbled:
         return QStringLiteral("garbled");
-    case SimInjected::DeadStation:
+    case InjectedFault::DeadStation:
         return QStringLiteral("deadStation");
-    case SimInjected::Silenced:
+    case InjectedFault::Silenced:
         return QStringLiteral("silenced");
-    case SimInjected::Corrupted:
+    case InjectedFault::Corrupted:
         return QStringLiteral("corrupted");
-    case SimInjected::None:
+    case InjectedFault::None:
         break;
     }
     return QStringLiteral("none");
@@ -202,28 +201,28 @@ void SoakCheck::sending(const RequestFrame &request)
     startVariable(var, role);
 }
 
-SoakCheck::Outcome SoakCheck::outcomeOf(const SimServed &served)
+SoakCheck::Outcome SoakCheck::outcomeOf(const ServedRequest &served)
 {
     ++injected_[injectedName(served.injected)];
     switch (served.injected) {
-    case SimInjected::None:
+    case InjectedFault::None:
     // A changed value in a reply of the right length: the driver checks lengths only, so it
     // takes the reply as good, with the changed value.
-    case SimInjected::Corrupted:
+    case InjectedFault::Corrupted:
         return Outcome::Good;
-    case SimInjected::Dropped:
-    case SimInjected::DeadStation:
-    case SimInjected::Silenced:
+    case InjectedFault::Dropped:
+    case InjectedFault::DeadStation:
+    case InjectedFault::Silenced:
         return Outcome::NoReply;
-    case SimInjected::Shortened:
+    case InjectedFault::Shortened:
         return served.sentLength == 0 ? Outcome::NoReply : Outcome::WrongLength;
-    case SimInjected::Garbled:
+    case InjectedFault::Garbled:
         break;
     }
     return Outcome::WrongLength;
 }
 
-void SoakCheck::checkServed(const SimServed &served, const InFlight &flight)
+void SoakCheck::checkServed(const ServedRequest &served, const InFlight &flight)
 {
     const Entry &entry = flight.entry;
     std::int32_t element = entry.address + (rules_.delimited ? flight.framesDone : 0);
@@ -235,7 +234,7 @@ void SoakCheck::checkServed(const SimServed &served, const InFlight &flight)
     const std::uint32_t count = rules_.delimited ? 1u : static_cast<std::uint32_t>(entry.elements);
     const int group = static_cast<int>(typeGroupOf(entry.dataType));
     const bool stationRight =
-        rules_.delimited ? served.station == SimNoStation : served.station == entry.station;
+        rules_.delimited ? served.station == kNoStationServed : served.station == entry.station;
     if (served.isWrite != (flight.role == Role::Write) || served.address != address ||
         served.count != count || served.group != group || !stationRight)
         mismatch(QStringLiteral("%1 frame %2: the controller got a %3 of %4 at %5 (group %6, "
@@ -248,7 +247,7 @@ void SoakCheck::checkServed(const SimServed &served, const InFlight &flight)
                      .arg(served.group)
                      .arg(served.station));
     // A dead station builds no reply at all.
-    if (served.injected != SimInjected::DeadStation && expectedReplyLength_ != -1 &&
+    if (served.injected != InjectedFault::DeadStation && expectedReplyLength_ != -1 &&
         served.builtLength != std::size_t(expectedReplyLength_))
         mismatch(QStringLiteral("%1: the driver waits for %2 bytes, the controller's reply has %3")
                      .arg(flight.name)
@@ -261,7 +260,7 @@ void SoakCheck::answered(const QByteArray &reply, const VarInfo &result)
     if (!sent_)
         return;
     sent_ = false;
-    const std::vector<SimServed> served = link_.takeServed();
+    const std::vector<ServedRequest> served = link_.takeServed();
     std::vector<OnceReadReport> expected;
     if (!flight_) {
         ++exchanges_;

@@ -30,12 +30,12 @@
 #include <utility>
 #include <vector>
 
-#include "driverapi/host_tag.h"
-#include "driverapi/once_read_callback.h"
-#include "driverapi/pending_work.h"
-#include "driverapi/start_requests.h"
-#include "exchange/exchange_observer.h"
-#include "links/simulated_link.h"
+#include "hostcore/exchange/exchange_observer.h"
+#include "hostcore/links/simulated_link.h"
+#include "hostcore/work/host_tag.h"
+#include "hostcore/work/once_read_callback.h"
+#include "hostcore/work/pending_work.h"
+#include "hostcore/work/start_requests.h"
 
 struct SoakRules {
     bool delimited = true;
@@ -88,8 +88,8 @@ private:
 
     void startVariable(const VarInfo &var, Role role);
     bool matches(const Entry &entry, const VarInfo &var) const;
-    void checkServed(const SimServed &served, const InFlight &flight);
-    Outcome outcomeOf(const SimServed &served);
+    void checkServed(const ServedRequest &served, const InFlight &flight);
+    Outcome outcomeOf(const ServedRequest &served);
     void finish(bool good, std::int32_t code, const VarInfo &result,
                 std::vector<OnceReadReport> &expected);
     void purge(std::int32_t station, std::vector<OnceReadReport> &expected);

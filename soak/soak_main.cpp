@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "cli/host_setup.h"
-#include "exchange/host_session.h"
-#include "links/simulated_link.h"
-#include "report/standard_report.h"
+#include "host/cli/host_setup.h"
+#include "hostcore/exchange/host_session.h"
+#include "hostcore/links/link_factory.h"
+#include "hostcore/report/standard_report.h"
 #include "soak/soak_check.h"
 
 namespace {
@@ -61,9 +61,9 @@ int main(int argc, char **argv)
     SimulatedLink *controller = nullptr;
     // The built-in controller, keeping its record of what it served for the check.
     const LinkMaker recordingController = [&controller](const HostOptions &options) {
-        SimOptions simulator = options.simulator;
-        simulator.recordServed = true;
-        auto link = std::make_unique<SimulatedLink>(simulator);
+        LinkSettings settings = options.link;
+        settings.builtIn.recordServed = true;
+        std::unique_ptr<SimulatedLink> link = makeBuiltInLink(settings, options.driver.framing);
         controller = link.get();
         return std::unique_ptr<Link>(std::move(link));
     };

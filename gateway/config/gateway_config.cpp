@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "config/gateway_config.h"
+#include "gateway/config/gateway_config.h"
 
 #include <toml++/toml.h>
 
@@ -7,14 +7,14 @@
 #include <set>
 #include <unordered_map>
 
-#include "cli/reach_checks.h"
-#include "cli/tag_definitions.h"
-#include "driverapi/data_types.h"
-#include "driverapi/wire_limits.h"
-#include "exchange/host_session.h"
-#include "modbus/listen_addresses.h"
-#include "modbus/modbus_map.h"
-#include "mqtt/mqtt_topic_names.h"
+#include "gateway/modbus/listen_addresses.h"
+#include "gateway/modbus/modbus_map.h"
+#include "gateway/mqtt/mqtt_topic_names.h"
+#include "hostcore/driverapi/data_types.h"
+#include "hostcore/driverapi/wire_limits.h"
+#include "hostcore/exchange/host_session.h"
+#include "hostcore/tags/tag_definitions.h"
+#include "hostcore/work/reach_checks.h"
 
 namespace {
 constexpr double kLongestMs = 3600.0 * 1000;
@@ -218,21 +218,21 @@ void onlyKeysOfKind(Reader &reader, const toml::table &link, const std::string &
 
 // The serial line's settings: of the line itself, or of the one behind a TCP converter.
 // A baud rate given is the line's own: the exchange loop then times the line.
-void readLine(Reader &reader, const toml::table &link, HostOptions &host)
+void readLine(Reader &reader, const toml::table &link, LinkSettings &settings)
 {
-    reader.integer(link, "baud", "link.", 1, 4000000, host.serial.baud);
-    if (!isSupportedBaud(host.serial.baud))
+    reader.integer(link, "baud", "link.", 1, 4000000, settings.serial.baud);
+    if (!isSupportedBaud(settings.serial.baud))
         reader.fail(link.get("baud"), "link.baud",
-                    std::to_string(host.serial.baud) + " is not a supported baud rate");
-    reader.integer(link, "data_bits", "link.", 5, 8, host.serial.dataBits);
-    reader.integer(link, "stop_bits", "link.", 1, 2, host.serial.stopBits);
+                    std::to_string(settings.serial.baud) + " is not a supported baud rate");
+    reader.integer(link, "data_bits", "link.", 5, 8, settings.serial.dataBits);
+    reader.integer(link, "stop_bits", "link.", 1, 2, settings.serial.stopBits);
     reader.choice<Parity>(link, "parity", "link.",
                           {{"none", Parity::None}, {"even", Parity::Even}, {"odd", Parity::Odd}},
-                          host.serial.parity);
-    host.lineTimed = link.get("baud") != nullptr;
+                          settings.serial.parity);
+    settings.lineTimed = link.get("baud") != nullptr;
 }
 
-void readLink(Reader &reader, const toml::table &root, HostOptions &host)
+void readLink(Reader &reader, const toml::table &root, LinkSettings &settings)
 {
     const toml::table *link = reader.table(root, "link", "link");
     if (link == nullptr) {
@@ -247,33 +247,33 @@ void readLink(Reader &reader, const toml::table &root, HostOptions &host)
     reader.text(*link, "kind", "link.", kind);
     onlyKeysOfKind(reader, *link, kind);
     if (kind == "tcp") {
-        host.link = LinkKind::Tcp;
+        settings.kind = LinkKind::Tcp;
         std::string address = "127.0.0.1";
         reader.text(*link, "host", "link.", address);
-        host.tcpHost = QString::fromStdString(address);
+        settings.tcpHost = QString::fromStdString(address);
         if (link->get("port") == nullptr)
             reader.fail(link->get("kind"), "link.port", "missing: a tcp link needs a port");
-        reader.integer(*link, "port", "link.", 1, 65535, host.tcpPort);
+        reader.integer(*link, "port", "link.", 1, 65535, settings.tcpPort);
         // The line behind a serial-to-Ethernet converter, when its baud rate is given.
-        readLine(reader, *link, host);
-        host.serialLine = host.lineTimed;
+        readLine(reader, *link, settings);
+        settings.serialLine = settings.lineTimed;
         for (const char *key : {"data_bits", "parity", "stop_bits"}) {
-            if (!host.lineTimed && link->get(key) != nullptr)
+            if (!settings.lineTimed && link->get(key) != nullptr)
                 reader.fail(link->get(key), std::string("link.") + key,
                             "describes the line behind the converter: give its baud too");
         }
     } else if (kind == "serial") {
-        host.link = LinkKind::Serial;
+        settings.kind = LinkKind::Serial;
         std::string device;
         reader.text(*link, "device", "link.", device);
         if (device.empty())
             reader.fail(link->get("kind"), "link.device", "missing: a serial link needs a device");
-        host.serial.device = QString::fromStdString(device);
-        readLine(reader, *link, host);
-        host.serialLine = true;
+        settings.serial.device = QString::fromStdString(device);
+        readLine(reader, *link, settings);
+        settings.serialLine = true;
     } else if (kind == "builtin") {
-        host.link = LinkKind::InProcess;
-        reader.flag(*link, "live", "link.", host.simulator.liveValues);
+        settings.kind = LinkKind::InProcess;
+        reader.flag(*link, "live", "link.", settings.builtIn.liveValues);
     } else {
         reader.fail(link->get("kind") != nullptr ? link->get("kind") : link, "link.kind",
                     "'" + kind + "' is not tcp, serial or builtin");
@@ -282,7 +282,6 @@ void readLink(Reader &reader, const toml::table &root, HostOptions &host)
 
 void readDriver(Reader &reader, const toml::table &root, GatewayConfig &config)
 {
-    HostOptions &host = config.host;
     const toml::table *driver = reader.table(root, "driver", "driver");
     if (driver == nullptr)
         return;
@@ -292,25 +291,25 @@ void readDriver(Reader &reader, const toml::table &root, GatewayConfig &config)
                     "driver.");
     std::string path;
     reader.text(*driver, "path", "driver.", path);
-    host.driverPath = QString::fromStdString(path);
+    config.driverPath = QString::fromStdString(path);
     reader.choice<WireFraming>(*driver, "framing", "driver.",
                                {{"delimited", WireFraming::Delimited},
                                 {"length-prefixed", WireFraming::LengthPrefixed}},
-                               host.driver.framing);
-    reader.integer(*driver, "station", "driver.", 0, kLastStation, host.driver.station);
-    reader.integer(*driver, "retry_limit", "driver.", 0, 100, host.driver.retryLimit);
+                               config.driver.framing);
+    reader.integer(*driver, "station", "driver.", 0, kLastStation, config.driver.station);
+    reader.integer(*driver, "retry_limit", "driver.", 0, 100, config.driver.retryLimit);
     double timeout = -1;
     reader.milliseconds(*driver, "timeout_ms", "driver.", 1, timeout);
     if (timeout > 0)
-        host.timeoutMs = timeout;
-    reader.milliseconds(*driver, "gap_ms", "driver.", 0, host.gapMs);
-    reader.milliseconds(*driver, "interval_ms", "driver.", 0, host.intervalMs);
-    reader.milliseconds(*driver, "reconnect_max_ms", "driver.", 1, host.reconnectMaxMs);
+        config.timing.timeoutMs = timeout;
+    reader.milliseconds(*driver, "gap_ms", "driver.", 0, config.timing.gapMs);
+    reader.milliseconds(*driver, "interval_ms", "driver.", 0, config.timing.intervalMs);
+    reader.milliseconds(*driver, "reconnect_max_ms", "driver.", 1, config.timing.reconnectMaxMs);
     reader.milliseconds(*driver, "write_timeout_ms", "driver.", 1, config.writeTimeoutMs);
     double maxAge = -1;
     reader.milliseconds(*driver, "max_age_ms", "driver.", 1, maxAge);
     if (maxAge > 0)
-        host.maxAgeMs = maxAge;
+        config.timing.maxAgeMs = maxAge;
 }
 
 void readModbus(Reader &reader, const toml::table &root, ModbusSettings &modbus)
@@ -519,7 +518,7 @@ void checkTagRules(Reader &reader, const GatewayConfig &config)
 {
     HostWork work;
     for (const GatewayTag &tag : config.tags) {
-        if (tag.tag.count > 1 && readsFirstElementOnly(config.host.driver.framing, tag.tag.dataType))
+        if (tag.tag.count > 1 && readsFirstElementOnly(config.driver.framing, tag.tag.dataType))
             reader.failFromHost(tag.tag.origin +
                                     QStringLiteral(": count: the delimited wire reads one bit a "
                                                    "request: give each bit a tag of its own, "
@@ -529,7 +528,7 @@ void checkTagRules(Reader &reader, const GatewayConfig &config)
             work.tags.push_back(tag.tag);
     }
     QString error;
-    if (!checkWorkReachesController(config.host.driver, work, error))
+    if (!checkWorkReachesController(config.driver, work, error))
         reader.failFromHost(error, reader.path(), 0);
 }
 } // namespace
@@ -559,7 +558,7 @@ std::vector<ConfigError> loadGatewayConfig(const std::string &path, GatewayConfi
     }
     Reader reader(path, errors);
     reader.onlyKeys(root, {"link", "driver", "modbus", "mqtt", "tag_file", "tag"}, "");
-    readLink(reader, root, config.host);
+    readLink(reader, root, config.link);
     readDriver(reader, root, config);
     readModbus(reader, root, config.modbus);
     readMqtt(reader, root, config.mqtt);

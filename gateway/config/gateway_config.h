@@ -33,9 +33,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/host_options.h"
-#include "driverapi/host_tag.h"
-#include "mqtt/mqtt_settings.h"
+#include <QString>
+
+#include "gateway/mqtt/mqtt_settings.h"
+#include "hostcore/driverapi/driver_setup.h"
+#include "hostcore/exchange/timing_settings.h"
+#include "hostcore/links/link_settings.h"
+#include "hostcore/work/host_tag.h"
 
 enum class WordOrder { HighFirst, LowFirst };
 
@@ -73,7 +77,10 @@ struct MqttConfig {
 
 struct GatewayConfig {
     std::string path;
-    HostOptions host; // link, driver settings and timing as jetter-host takes them
+    QString driverPath; // empty: the driver beside the program
+    LinkSettings link;
+    TimingSettings timing;
+    DriverSettings driver;
     double writeTimeoutMs = 2000;
     std::vector<GatewayTag> tags;
     ModbusSettings modbus;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "modbus/listen_addresses.h"
+#include "gateway/modbus/listen_addresses.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "modbus/mbap_framer.h"
+#include "gateway/modbus/mbap_framer.h"
 
-#include "modbus/modbus_protocol.h"
+#include "gateway/modbus/modbus_protocol.h"
 
 namespace {
 std::uint16_t word(const std::uint8_t *bytes)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "modbus/modbus_connection.h"
+#include "gateway/modbus/modbus_connection.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "modbus/modbus_exchange.h"
-#include "modbus/modbus_protocol.h"
+#include "gateway/modbus/modbus_exchange.h"
+#include "gateway/modbus/modbus_protocol.h"
 
 namespace {
 std::string millisecondsText(std::chrono::milliseconds duration)

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "modbus/mbap_framer.h"
-#include "modbus/modbus_requests.h"
-#include "service/log.h"
+#include "gateway/log/log.h"
+#include "gateway/modbus/mbap_framer.h"
+#include "gateway/modbus/modbus_requests.h"
 
 struct ConnectionLimits {
     std::chrono::milliseconds idleTimeout{60000};

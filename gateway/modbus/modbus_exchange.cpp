@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "modbus/modbus_exchange.h"
+#include "gateway/modbus/modbus_exchange.h"
 
-#include "modbus/modbus_reply.h"
-#include "modbus/modbus_request.h"
+#include "gateway/modbus/modbus_reply.h"
+#include "gateway/modbus/modbus_request.h"
 
 FrameOutcome respond(const ModbusRequests &requests, const MbapFrame &frame)
 {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "modbus/mbap_framer.h"
-#include "modbus/modbus_requests.h"
+#include "gateway/modbus/mbap_framer.h"
+#include "gateway/modbus/modbus_requests.h"
 
 struct FrameOutcome {
     bool close = false;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "modbus/modbus_map.h"
+#include "gateway/modbus/modbus_map.h"
 
 #include <algorithm>
 
-#include "driverapi/data_types.h"
-#include "driverapi/wire_limits.h"
+#include "hostcore/driverapi/data_types.h"
+#include "hostcore/driverapi/wire_limits.h"
 
 namespace {
 constexpr int kLastAddress = 65535;
@@ -53,7 +53,7 @@ ModbusTable tableOf(const GatewayTag &tag)
 std::vector<ConfigError> checkModbusPlaces(const GatewayConfig &config)
 {
     std::vector<ConfigError> errors;
-    const bool delimited = config.host.driver.framing == WireFraming::Delimited;
+    const bool delimited = config.driver.framing == WireFraming::Delimited;
     std::vector<const GatewayTag *> mapped;
     for (const GatewayTag &tag : config.tags) {
         if (!tag.modbus)

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "config/gateway_config.h"
+#include "gateway/config/gateway_config.h"
 
 enum class ModbusTable { Coils, DiscreteInputs, Holding, Input };
 

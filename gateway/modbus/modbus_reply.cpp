@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "modbus/modbus_reply.h"
+#include "gateway/modbus/modbus_reply.h"
 
-#include "modbus/modbus_protocol.h"
+#include "gateway/modbus/modbus_protocol.h"
 
 namespace {
 void putWord(std::vector<std::uint8_t> &bytes, int value)

@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "modbus/mbap_framer.h"
-#include "modbus/modbus_request.h"
-#include "modbus/modbus_requests.h"
+#include "gateway/modbus/mbap_framer.h"
+#include "gateway/modbus/modbus_request.h"
+#include "gateway/modbus/modbus_requests.h"
 
 std::vector<std::uint8_t> frameReply(const MbapHeader &header, const ModbusRequest &request,
                                      const ModbusAnswer &answer);

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "modbus/modbus_request.h"
+#include "gateway/modbus/modbus_request.h"
 
 #include <cstddef>
 #include <cstdio>
 
-#include "modbus/modbus_protocol.h"
+#include "gateway/modbus/modbus_protocol.h"
 
 namespace {
 // A request of a fixed length: function code, address, quantity or value.

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "modbus/modbus_requests.h"
+#include "gateway/modbus/modbus_requests.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 
-#include "modbus/modbus_protocol.h"
+#include "gateway/modbus/modbus_protocol.h"
 
 namespace {
 ModbusAnswer exception(int code)

@@ -22,11 +22,11 @@
 #include <functional>
 #include <vector>
 
-#include "config/gateway_config.h"
-#include "modbus/modbus_map.h"
-#include "modbus/modbus_request.h"
-#include "tags/value_cache.h"
-#include "tags/write_outcome.h"
+#include "gateway/config/gateway_config.h"
+#include "gateway/modbus/modbus_map.h"
+#include "gateway/modbus/modbus_request.h"
+#include "gateway/tags/value_cache.h"
+#include "gateway/tags/write_outcome.h"
 
 // Writes values to a tag's elements from `first` on; done is called once.
 using TagWriter = std::function<void(int tag, int first, const std::vector<std::int32_t> &values,

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "modbus/modbus_server.h"
+#include "gateway/modbus/modbus_server.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>

@@ -23,12 +23,12 @@
 #include <thread>
 #include <vector>
 
-#include "config/gateway_config.h"
-#include "modbus/listen_addresses.h"
-#include "modbus/modbus_connection.h"
-#include "modbus/modbus_requests.h"
-#include "service/log.h"
-#include "service/log_throttle.h"
+#include "gateway/config/gateway_config.h"
+#include "gateway/log/log.h"
+#include "gateway/log/log_throttle.h"
+#include "gateway/modbus/listen_addresses.h"
+#include "gateway/modbus/modbus_connection.h"
+#include "gateway/modbus/modbus_requests.h"
 
 class ModbusServer {
 public:

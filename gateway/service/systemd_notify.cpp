@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "service/systemd_notify.h"
+#include "gateway/service/systemd_notify.h"
 
 #include <systemd/sd-daemon.h>
 

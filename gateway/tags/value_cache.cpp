@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tags/value_cache.h"
+#include "gateway/tags/value_cache.h"
 
 namespace {
 TagValue asNow(TagValue value, Clock::time_point now)

@@ -17,8 +17,8 @@
 #include <mutex>
 #include <vector>
 
-#include "exchange/exchange_observer.h"
-#include "exchange/tag_value.h"
+#include "hostcore/exchange/exchange_observer.h"
+#include "hostcore/tags/tag_value.h"
 
 class ValueCache : public ExchangeObserver {
 public:

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "tags/write_range.h"
+#include "gateway/tags/write_range.h"
 
-#include "driverapi/data_types.h"
-#include "driverapi/wire_limits.h"
+#include "hostcore/driverapi/data_types.h"
+#include "hostcore/driverapi/wire_limits.h"
 
 std::string writeRangeProblem(const HostTag &tag, WireFraming framing,
                               const std::vector<std::int64_t> &values)

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "driverapi/host_tag.h"
-#include "driverapi/wire_framing.h"
+#include "hostcore/driverapi/wire_framing.h"
+#include "hostcore/work/host_tag.h"
 
 // Empty when they fit, else the reason for the refusal.
 std::string writeRangeProblem(const HostTag &tag, WireFraming framing,

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "tags/write_tracker.h"
+#include "gateway/tags/write_tracker.h"
 
 #include <algorithm>
 
-#include "driverapi/byte_forms.h"
-#include "driverapi/result_codes.h"
-#include "driverapi/start_requests.h"
-#include "driverapi/wire_limits.h"
+#include "hostcore/driverapi/byte_forms.h"
+#include "hostcore/driverapi/result_codes.h"
+#include "hostcore/driverapi/wire_limits.h"
+#include "hostcore/work/start_requests.h"
 
 namespace {
 // Worse outcomes win when the entries of one write end differently.

@@ -30,11 +30,11 @@
 #include <thread>
 #include <vector>
 
-#include "driverapi/driver_library.h"
-#include "driverapi/host_tag.h"
-#include "driverapi/wire_framing.h"
-#include "exchange/exchange_observer.h"
-#include "tags/write_outcome.h"
+#include "gateway/tags/write_outcome.h"
+#include "hostcore/driverapi/driver_library.h"
+#include "hostcore/driverapi/wire_framing.h"
+#include "hostcore/exchange/exchange_observer.h"
+#include "hostcore/work/host_tag.h"
 
 struct WriteTrackerSettings {
     WireFraming framing = WireFraming::Delimited;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/host_options.h"
+#include "host/cli/host_options.h"
 
 #include <CLI/CLI.hpp>
 #include <QSet>
@@ -7,8 +7,8 @@
 #include <functional>
 #include <map>
 
-#include "cli/number_text.h"
-#include "driverapi/variable_target.h"
+#include "hostcore/tags/number_text.h"
+#include "hostcore/work/variable_target.h"
 #include "jetter/version.h"
 
 namespace {
@@ -114,9 +114,9 @@ bool readTcpAddress(Parse &parse, const QString &value)
     const std::optional<std::int64_t> port = parseIntegerIn(value.mid(colon + 1), 1, 65535);
     if (!port || host.isEmpty())
         return false;
-    parse.out.link = LinkKind::Tcp;
-    parse.out.tcpHost = host;
-    parse.out.tcpPort = static_cast<std::uint16_t>(*port);
+    parse.out.link.kind = LinkKind::Tcp;
+    parse.out.link.tcpHost = host;
+    parse.out.link.tcpPort = static_cast<std::uint16_t>(*port);
     return true;
 }
 
@@ -134,11 +134,11 @@ bool readFraming(Parse &parse, const QString &value)
 bool readParity(Parse &parse, const QString &value)
 {
     if (value == QLatin1String("none"))
-        parse.out.serial.parity = Parity::None;
+        parse.out.link.serial.parity = Parity::None;
     else if (value == QLatin1String("even"))
-        parse.out.serial.parity = Parity::Even;
+        parse.out.link.serial.parity = Parity::Even;
     else if (value == QLatin1String("odd"))
-        parse.out.serial.parity = Parity::Odd;
+        parse.out.link.serial.parity = Parity::Odd;
     else
         return false;
     return true;
@@ -149,7 +149,7 @@ bool readBaud(Parse &parse, const QString &value)
     const std::optional<std::int64_t> baud = parseIntegerIn(value, 1, 4000000);
     if (!baud || !isSupportedBaud(static_cast<int>(*baud)))
         return false;
-    parse.out.serial.baud = static_cast<int>(*baud);
+    parse.out.link.serial.baud = static_cast<int>(*baud);
     return true;
 }
 
@@ -157,7 +157,7 @@ bool readSeed(Parse &parse, const QString &value)
 {
     const std::optional<std::uint64_t> seed = parseUnsigned(value);
     if (seed)
-        parse.out.simulator.faults.seed = *seed;
+        parse.out.link.builtIn.seed = *seed;
     return seed.has_value();
 }
 
@@ -226,18 +226,18 @@ const OptionEntry kOptions[] = {
         "on a serial line, when longer, the time the longest request and reply take on the wire "
         "plus 100); after a timeout, TCP opens a new connection and a line waits until it has been "
         "quiet for three times as long", "milliseconds from 1 to 600000",
-     optionalMillisecondsInto([](HostOptions &o) -> std::optional<double> & { return o.timeoutMs; })},
+     optionalMillisecondsInto([](HostOptions &o) -> std::optional<double> & { return o.timing.timeoutMs; })},
     {"--max-age", nullptr, "MS", Group::Run, "a value older than this is shown stale (default: three "
         "times the longest pass of the last minute, at least 1000)", "milliseconds from 1 to 600000",
-     optionalMillisecondsInto([](HostOptions &o) -> std::optional<double> & { return o.maxAgeMs; })},
+     optionalMillisecondsInto([](HostOptions &o) -> std::optional<double> & { return o.timing.maxAgeMs; })},
     {"--gap", nullptr, "MS", Group::Run, "pause after each exchange (default 0: the wire variants "
         "frame themselves, no silence is needed between frames); set it for an RS-485 line whose "
         "controller needs a turnaround guard before the next request", "milliseconds from 0 to 600000",
-     millisecondsInto([](HostOptions &o) -> double & { return o.gapMs; }, 0)},
+     millisecondsInto([](HostOptions &o) -> double & { return o.timing.gapMs; }, 0)},
     {"--interval", nullptr, "MS", Group::Run, "start a cycle every MS, from the start of one cycle to "
         "the start of the next; one that takes longer is followed at once (default 0: back to back)",
         "milliseconds from 0 to 600000",
-     millisecondsInto([](HostOptions &o) -> double & { return o.intervalMs; }, 0)},
+     millisecondsInto([](HostOptions &o) -> double & { return o.timing.intervalMs; }, 0)},
 
     {"--trace", nullptr, nullptr, Group::Output, "hex dump of every frame and reply with its result code, "
         "to standard error", nullptr,
@@ -254,8 +254,8 @@ const OptionEntry kOptions[] = {
         "jetter-sim", "HOST:PORT with a port from 1 to 65535", readTcpAddress},
     {"--serial", nullptr, "DEVICE", Group::Link, "a controller on a serial line", "a device path",
      [](Parse &p, const QString &v) {
-         p.out.link = LinkKind::Serial;
-         p.out.serial.device = v;
+         p.out.link.kind = LinkKind::Serial;
+         p.out.link.serial.device = v;
          return !v.isEmpty();
      }},
     {"--baud", nullptr, "N", Group::Link, "serial: 1200 to 230400 (default 9600); with --tcp the "
@@ -267,7 +267,7 @@ const OptionEntry kOptions[] = {
      [](Parse &p, const QString &v) {
          const std::optional<std::int64_t> bits = parseIntegerIn(v, 7, 8);
          if (bits)
-             p.out.serial.dataBits = static_cast<int>(*bits);
+             p.out.link.serial.dataBits = static_cast<int>(*bits);
          return bits.has_value();
      }},
     {"--parity", nullptr, "none|even|odd", Group::Link, "serial: parity (default none)", "none, even or odd",
@@ -276,36 +276,36 @@ const OptionEntry kOptions[] = {
      [](Parse &p, const QString &v) {
          const std::optional<std::int64_t> bits = parseIntegerIn(v, 1, 2);
          if (bits)
-             p.out.serial.stopBits = static_cast<int>(*bits);
+             p.out.link.serial.stopBits = static_cast<int>(*bits);
          return bits.has_value();
      }},
     {"--turnaround", nullptr, "MS", Group::Link, "with --baud and the built-in controller: the time "
         "from a request's last byte to the reply's first (default 1), e.g. 0.5",
         "milliseconds from 0 to 600000",
-     millisecondsInto([](HostOptions &o) -> double & { return o.turnaroundMs; }, 0)},
+     millisecondsInto([](HostOptions &o) -> double & { return o.link.turnaroundMs; }, 0)},
     {"--reconnect-max", nullptr, "MS", Group::Link, "a lost link is opened again after a pause of 100 "
         "ms, doubled with each attempt up to MS (default 5000), and back at 100 after a good reply",
         "milliseconds from 0 to 600000",
-     millisecondsInto([](HostOptions &o) -> double & { return o.reconnectMaxMs; }, 0)},
+     millisecondsInto([](HostOptions &o) -> double & { return o.timing.reconnectMaxMs; }, 0)},
 
     {"--live", nullptr, nullptr, Group::Simulator, "a counter (types 6-8 address 0) and a toggling bit "
         "(type 2 address 0) change by themselves", nullptr,
-     setFlag([](HostOptions &o) -> bool & { return o.simulator.liveValues; })},
+     setFlag([](HostOptions &o) -> bool & { return o.link.builtIn.liveValues; })},
     {"--drop", nullptr, "P", Group::Simulator, "withhold P percent of the replies", "a percentage from 0 to 100",
-     percentInto([](HostOptions &o) -> double & { return o.simulator.faults.dropPercent; })},
+     percentInto([](HostOptions &o) -> double & { return o.link.builtIn.dropPercent; })},
     {"--short", nullptr, "P", Group::Simulator, "cut P percent of the replies short", "a percentage from 0 to 100",
-     percentInto([](HostOptions &o) -> double & { return o.simulator.faults.shortPercent; })},
+     percentInto([](HostOptions &o) -> double & { return o.link.builtIn.shortPercent; })},
     {"--garbage", nullptr, "P", Group::Simulator, "answer P percent with random bytes of a wrong length",
      "a percentage from 0 to 100",
-     percentInto([](HostOptions &o) -> double & { return o.simulator.faults.garbagePercent; })},
+     percentInto([](HostOptions &o) -> double & { return o.link.builtIn.garbagePercent; })},
     {"--corrupt", nullptr, "P", Group::Simulator,
      "change a value in P percent of the read replies, their length kept", "a percentage from 0 to 100",
-     percentInto([](HostOptions &o) -> double & { return o.simulator.faults.corruptPercent; })},
+     percentInto([](HostOptions &o) -> double & { return o.link.builtIn.corruptPercent; })},
     {"--delay", nullptr, "MS", Group::Simulator, "send every reply this late", "milliseconds from 0 to 600000",
-     intInto([](HostOptions &o) -> int & { return o.simulator.faults.delayMs; }, 0, kLongestWaitMs)},
+     intInto([](HostOptions &o) -> int & { return o.link.builtIn.delayMs; }, 0, kLongestWaitMs)},
     {"--dead-station", nullptr, "N", Group::Simulator, "length-prefixed: never answer station N",
      "a station from 0 to 255",
-     intInto([](HostOptions &o) -> int & { return o.simulator.faults.deadStation; }, 0, kLastStation)},
+     intInto([](HostOptions &o) -> int & { return o.link.builtIn.deadStation; }, 0, kLastStation)},
     {"--seed", nullptr, "N", Group::Simulator, "seed of the faults' random choices (default 1)",
      "an unsigned 64-bit number", readSeed},
 
@@ -441,15 +441,15 @@ QString crossCheck(const Parse &parse)
         return QStringLiteral("--tcp and --serial: give one link");
     const bool serialSettings = given(parse, "--baud") || given(parse, "--data-bits") ||
                                 given(parse, "--parity") || given(parse, "--stop-bits");
-    if (serialSettings && o.link != LinkKind::Serial && !given(parse, "--baud"))
+    if (serialSettings && o.link.kind != LinkKind::Serial && !given(parse, "--baud"))
         return QStringLiteral("--data-bits, --parity and --stop-bits describe a serial line: "
                               "give --serial, or --baud for the line behind --tcp or for the "
                               "built-in controller");
-    if (anyGiven(parse, Group::Simulator) && o.link != LinkKind::InProcess)
+    if (anyGiven(parse, Group::Simulator) && o.link.kind != LinkKind::InProcess)
         return QStringLiteral("--live, --drop, --short, --garbage, --corrupt, --delay, "
                               "--dead-station and --seed apply to the built-in simulated controller; give them to "
                               "jetter-sim on the other end of the link");
-    if (given(parse, "--turnaround") && o.link != LinkKind::InProcess)
+    if (given(parse, "--turnaround") && o.link.kind != LinkKind::InProcess)
         return QStringLiteral("--turnaround applies to the built-in simulated controller; give "
                               "it to jetter-sim on the other end of the link");
     if (given(parse, "--turnaround") && !given(parse, "--baud"))
@@ -469,11 +469,9 @@ ParsedOptions parseHostOptions(int argc, const char *const *argv, const ProgramT
     parsed.error = OptionReader(program).read(argc, argv, parse);
     if (!parsed.error.isEmpty())
         return parsed;
-    parsed.options.simulator.framing = parsed.options.driver.framing == WireFraming::Delimited
-                                           ? SimFraming::Delimited
-                                           : SimFraming::LengthPrefixed;
-    parsed.options.lineTimed = parse.given.contains(QStringLiteral("--baud"));
-    parsed.options.serialLine = parsed.options.link == LinkKind::Serial || parsed.options.lineTimed;
+    LinkSettings &link = parsed.options.link;
+    link.lineTimed = parse.given.contains(QStringLiteral("--baud"));
+    link.serialLine = link.kind == LinkKind::Serial || link.lineTimed;
     if (!parsed.options.help && !parsed.options.version)
         parsed.error = crossCheck(parse);
     return parsed;

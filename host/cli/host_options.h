@@ -11,12 +11,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "driverapi/driver_setup.h"
-#include "driverapi/wire_framing.h"
-#include "links/serial_link.h"
-#include "sim/simulated_controller.h"
-
-enum class LinkKind { InProcess, Tcp, Serial };
+#include "hostcore/driverapi/driver_setup.h"
+#include "hostcore/driverapi/wire_framing.h"
+#include "hostcore/exchange/timing_settings.h"
+#include "hostcore/links/link_settings.h"
 
 struct HostOptions {
     QString driverPath; // empty: the program's default driver
@@ -27,31 +25,15 @@ struct HostOptions {
     std::optional<int> cycles;              // none: until interrupted
     std::optional<std::uint64_t> exchanges; // stop after this many exchanges
     int repeatWorkEvery = 0; // cycles between batches of the writes and once-reads; 0: once
-    // Milliseconds. The timeout's default depends on the link (cli/reply_timeout.h); the
-    // interval runs from the start of a cycle to the start of the next; reconnectMaxMs is the
-    // longest pause before a lost link is opened again.
-    std::optional<double> timeoutMs;
-    double gapMs = 0;
-    double intervalMs = 0;
-    double reconnectMaxMs = 5000;
     bool trace = false;
     QString traceFile; // empty: standard error
     bool json = false;
     bool quiet = false; // no values per cycle, only the summary
-    LinkKind link = LinkKind::InProcess;
-    QString tcpHost;
-    std::uint16_t tcpPort = 0;
-    SerialSettings serial;
-    // The link is timed as a serial line at `serial`'s settings: --serial, or --baud with --tcp
-    // (a gateway to a line) or with the built-in controller, which then keeps the line's timing.
-    bool serialLine = false;
-    // --baud was given: the line's own rate, so that a reply sooner than its bytes could cross
-    // the line is known for an earlier request's (exchange/late_replies.h).
-    bool lineTimed = false;
-    std::optional<double> maxAgeMs; // none: three times the longest pass, at least a second
-    double turnaroundMs = 1; // the built-in controller's time from a request to its reply
+    // The link, the loop's timing (its timeout's default depends on the link,
+    // hostcore/links/reply_timeout.h) and the driver's settings, as the core takes them.
+    LinkSettings link;
+    TimingSettings timing;
     DriverSettings driver;
-    SimOptions simulator; // the in-process controller; its framing follows driver.framing
     bool help = false;
     bool version = false;
 };

@@ -1,28 +1,20 @@
 // SPDX-License-Identifier: MIT
-#include "cli/host_setup.h"
+#include "host/cli/host_setup.h"
 
 #include <QFile>
 
 #include <cstdio>
 
-#include "cli/reach_checks.h"
-#include "cli/reply_timeout.h"
-#include "cli/tag_definitions.h"
-#include "cli/target_text.h"
-#include "cli/write_text.h"
-#include "exchange/interruptible_wait.h"
-#include "links/serial_link.h"
-#include "links/simulated_link.h"
-#include "links/tcp_link.h"
+#include "host/cli/target_text.h"
+#include "host/cli/write_text.h"
+#include "hostcore/exchange/interruptible_wait.h"
+#include "hostcore/exchange/session_settings.h"
+#include "hostcore/links/link_factory.h"
+#include "hostcore/links/reply_timeout.h"
+#include "hostcore/tags/tag_definitions.h"
+#include "hostcore/work/reach_checks.h"
 
 namespace {
-// Milliseconds as the options give them, to the clock's own unit.
-Clock::duration fromMilliseconds(double ms)
-{
-    return std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double, std::milli>(ms));
-}
-
 // A station after NAME@ only means something when every variable keeps its own.
 bool checkStation(const HostOptions &options, const VariableTarget &target, const QString &text,
                   QString &error)
@@ -115,33 +107,9 @@ bool openResources(const ProgramText &program, const LinkMaker &makeLink, HostRu
 }
 } // namespace
 
-std::unique_ptr<Link> makeLink(const HostOptions &options)
+std::unique_ptr<Link> makeHostLink(const HostOptions &options)
 {
-    switch (options.link) {
-    case LinkKind::Tcp:
-        return std::make_unique<TcpLink>(options.tcpHost, options.tcpPort);
-    case LinkKind::Serial:
-        return std::make_unique<SerialLink>(options.serial);
-    case LinkKind::InProcess:
-        break;
-    }
-    return std::make_unique<SimulatedLink>(options.simulator, simulatedLine(options));
-}
-
-SimLineSettings simulatedLine(const HostOptions &options)
-{
-    SimLineSettings line;
-    if (!options.serialLine)
-        return line; // no baud rate: no line
-    line.baud = options.serial.baud;
-    line.dataBits = options.serial.dataBits;
-    line.parity = options.serial.parity == Parity::None   ? SimParity::None
-                  : options.serial.parity == Parity::Even ? SimParity::Even
-                                                          : SimParity::Odd;
-    line.stopBits = options.serial.stopBits;
-    line.turnaround = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::duration<double, std::milli>(options.turnaroundMs));
-    return line;
+    return makeLink(options.link, options.driver.framing);
 }
 
 std::optional<int> prepareRun(int argc, const char *const *argv, const ProgramText &program,
@@ -159,9 +127,9 @@ std::optional<int> prepareRun(int argc, const char *const *argv, const ProgramTe
     QString error;
     if (!readWork(run.options, run.work, error))
         return setupError(program, error, true);
-    if (!run.options.timeoutMs)
-        run.options.timeoutMs =
-            defaultTimeoutMs(run.options, longestFrames(run.options.driver.framing, run.work.tags,
+    if (!run.options.timing.timeoutMs)
+        run.options.timing.timeoutMs =
+            defaultTimeoutMs(run.options.link, longestFrames(run.options.driver.framing, run.work.tags,
                                                         run.work.writes, run.work.onceReads));
     installInterruptHandlers();
     if (!openResources(program, makeLink, run, error))
@@ -171,19 +139,10 @@ std::optional<int> prepareRun(int argc, const char *const *argv, const ProgramTe
 
 SessionSettings sessionSettings(const HostOptions &options)
 {
-    SessionSettings settings;
-    settings.driver = options.driver;
+    SessionSettings settings = ::sessionSettings(options.driver, options.link, options.timing);
     settings.loop.cycles = options.cycles;
-    settings.loop.timeout = fromMilliseconds(options.timeoutMs.value_or(kDefaultTimeoutMs));
-    settings.loop.gap = fromMilliseconds(options.gapMs);
-    settings.loop.interval = fromMilliseconds(options.intervalMs);
-    settings.loop.reconnectMax = fromMilliseconds(options.reconnectMaxMs);
     settings.loop.reportCycles = !options.quiet;
     settings.loop.exchanges = options.exchanges;
-    if (options.lineTimed)
-        settings.loop.line = {options.serial.baud, bitsPerCharacter(options.serial)};
-    if (options.maxAgeMs)
-        settings.loop.maxAge = fromMilliseconds(*options.maxAgeMs);
     settings.repeatWorkEvery = options.repeatWorkEvery;
     return settings;
 }
@@ -196,8 +155,3 @@ int setupError(const ProgramText &program, const QString &message, bool usage)
     return kExitSetupError;
 }
 
-int exitStatusOf(const ExchangeSummary &summary)
-{
-    return summary.givenUpTotal() > 0 || summary.writesNotDone > 0 ? kExitGivenUp
-                                                                   : kExitNothingGivenUp;
-}

@@ -13,17 +13,12 @@
 #include <memory>
 #include <optional>
 
-#include "cli/host_options.h"
-#include "driverapi/driver_library.h"
-#include "exchange/host_session.h"
-#include "links/link.h"
-#include "report/frame_trace.h"
-#include "sim/line_timing.h"
-
-// The exit statuses the host programs share.
-constexpr int kExitNothingGivenUp = 0;
-constexpr int kExitGivenUp = 1; // a variable was given up, or a write did not reach
-constexpr int kExitSetupError = 2;
+#include "host/cli/host_options.h"
+#include "hostcore/driverapi/driver_library.h"
+#include "hostcore/exchange/exit_status.h"
+#include "hostcore/exchange/host_session.h"
+#include "hostcore/links/link.h"
+#include "hostcore/report/frame_trace.h"
 
 struct HostRun {
     HostOptions options;
@@ -36,11 +31,9 @@ struct HostRun {
 // Makes the link the options ask for, not yet open.
 using LinkMaker = std::function<std::unique_ptr<Link>(const HostOptions &)>;
 
-// The link of --tcp or --serial, or the built-in simulated controller.
-std::unique_ptr<Link> makeLink(const HostOptions &options);
-
-// The line whose timing the built-in controller keeps: none (baud 0) without --baud.
-SimLineSettings simulatedLine(const HostOptions &options);
+// The link of --tcp or --serial, or the built-in simulated controller, from the core's link
+// factory.
+std::unique_ptr<Link> makeHostLink(const HostOptions &options);
 
 // Everything before the first exchange. Returns the exit status when the program is to end
 // now: after --help or --version, or with a message on standard error after a usage or
@@ -48,14 +41,12 @@ SimLineSettings simulatedLine(const HostOptions &options);
 std::optional<int> prepareRun(int argc, const char *const *argv, const ProgramText &program,
                               const LinkMaker &makeLink, HostRun &run);
 
-// The session's settings from the options.
+// The session's settings from the options: the core's from the link, timing and driver
+// settings, and when the run stops and what it shows.
 SessionSettings sessionSettings(const HostOptions &options);
 
 // "PROGRAM: message" on standard error, after a usage error with a pointer to --help;
 // returns kExitSetupError.
 int setupError(const ProgramText &program, const QString &message, bool usage);
-
-// 0, or 1 when a variable was given up or a write did not reach the controller.
-int exitStatusOf(const ExchangeSummary &summary);
 
 #endif

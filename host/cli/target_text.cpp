@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "cli/target_text.h"
+#include "host/cli/target_text.h"
 
 #include <QStringList>
 
-#include "cli/number_text.h"
-#include "cli/tag_definitions.h"
-#include "driverapi/data_types.h"
+#include "hostcore/driverapi/data_types.h"
+#include "hostcore/tags/number_text.h"
+#include "hostcore/tags/tag_definitions.h"
 
 namespace {
 std::optional<VariableTarget> fromTag(const QString &name, const std::vector<HostTag> &tags,

@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include "driverapi/host_tag.h"
-#include "driverapi/variable_target.h"
+#include "hostcore/work/host_tag.h"
+#include "hostcore/work/variable_target.h"
 
 std::optional<VariableTarget> parseTarget(const QString &text, const std::vector<HostTag> &tags,
                                           QString &error);

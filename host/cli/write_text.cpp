@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "cli/write_text.h"
+#include "host/cli/write_text.h"
 
 #include <QStringList>
 
-#include "cli/number_text.h"
-#include "cli/target_text.h"
-#include "driverapi/data_types.h"
+#include "host/cli/target_text.h"
+#include "hostcore/driverapi/data_types.h"
+#include "hostcore/tags/number_text.h"
 
 namespace {
 constexpr std::int64_t kSmallestWord = -(std::int64_t{1} << 31);

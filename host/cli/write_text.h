@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "driverapi/host_tag.h"
-#include "driverapi/write_request.h"
+#include "hostcore/work/host_tag.h"
+#include "hostcore/work/write_request.h"
 
 std::optional<WriteRequest> parseWriteRequest(const QString &text, const std::vector<HostTag> &tags,
                                               QString &error);

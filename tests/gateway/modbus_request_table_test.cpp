@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "modbus/mbap_framer.h"
-#include "modbus/modbus_exchange.h"
-#include "modbus/modbus_map.h"
-#include "modbus/modbus_requests.h"
-#include "tags/value_cache.h"
+#include "gateway/modbus/mbap_framer.h"
+#include "gateway/modbus/modbus_exchange.h"
+#include "gateway/modbus/modbus_map.h"
+#include "gateway/modbus/modbus_requests.h"
+#include "gateway/tags/value_cache.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;

@@ -9,13 +9,13 @@
 #include <mutex>
 #include <thread>
 
-#include "driverapi/driver_library.h"
-#include "driverapi/driver_setup.h"
-#include "exchange/exchange_loop.h"
-#include "links/simulated_link.h"
-#include "service/log_report.h"
-#include "tags/value_cache.h"
-#include "tags/write_tracker.h"
+#include "gateway/log/log_report.h"
+#include "gateway/tags/value_cache.h"
+#include "gateway/tags/write_tracker.h"
+#include "hostcore/driverapi/driver_library.h"
+#include "hostcore/driverapi/driver_setup.h"
+#include "hostcore/exchange/exchange_loop.h"
+#include "hostcore/links/link_factory.h"
 
 namespace {
 using std::chrono::milliseconds;
@@ -48,7 +48,8 @@ HostTag tagOf(const char *name, int type, int address, int count = 1)
 // One driver, loaded afresh in this test's process, with the tags and the built-in controller.
 class Line {
 public:
-    Line(std::vector<HostTag> tags, SimFaults faults = {}, milliseconds writeTimeout = milliseconds(5000))
+    Line(std::vector<HostTag> tags, BuiltInController controller = {},
+         milliseconds writeTimeout = milliseconds(5000))
         : tags_(std::move(tags)), cache_(tags_.size())
     {
         QString error;
@@ -58,9 +59,9 @@ public:
         fillComInfo(comInfo_, driver);
         handOverSettings(library_->api(), comInfo_);
         handOverTags(library_->api(), tags_);
-        SimOptions options;
-        options.faults = faults;
-        link_ = std::make_unique<SimulatedLink>(options);
+        LinkSettings link;
+        link.builtIn = controller;
+        link_ = makeBuiltInLink(link, driver.framing);
         EXPECT_TRUE(link_->open(error)) << error.toStdString();
         WriteTrackerSettings settings;
         settings.timeout = writeTimeout;
@@ -123,7 +124,7 @@ TEST(WriteTracker, ALaterWriteSupersedesTheWaitingOne)
 // written value, which the image holds: no read finished well.
 TEST(WriteTracker, AGivenUpWriteFailsAndThePurgeDropsTheWaitingOnes)
 {
-    SimFaults silent;
+    BuiltInController silent;
     silent.dropPercent = 100;
     Line line({tagOf("speed", 6, 500), tagOf("level", 7, 20)}, silent);
     Outcomes outcomes;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exchange/late_replies.h"
+#include "hostcore/exchange/late_replies.h"
 
 namespace {
 using std::chrono::milliseconds;

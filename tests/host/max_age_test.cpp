@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exchange/max_age.h"
+#include "hostcore/exchange/max_age.h"
 
 namespace {
 using std::chrono::milliseconds;

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "exchange/round_trip_histogram.h"
+#include "hostcore/exchange/round_trip_histogram.h"
 
 namespace {
 using std::chrono::microseconds;

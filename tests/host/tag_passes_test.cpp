@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exchange/tag_passes.h"
+#include "hostcore/exchange/tag_passes.h"
 
 namespace {
 std::vector<HostTag> tagsNamed(const std::vector<const char *> &names)

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#ifndef JETTER_GATEWAY_MQTT_MQTT_SIDE_H
+#define JETTER_GATEWAY_MQTT_MQTT_SIDE_H
+
+// The gateway's tags and line over MQTT: every tag with mqtt on is published (PREFIX/NAME,
+// retained) whenever the value cache sees it change, and a writable one takes PREFIX/NAME/set
+// messages, checked against the tag and handed to the write tracker. The line's state goes to
+// PREFIX/link (up, down) and PREFIX/station/N (up, silent, down), retained plain words.
+//
+// At the start, before the first read, every tag is published never-read with a null value,
+// replacing whatever the last run left retained; at a clean stop (finish()) every tag that had
+// a value is published stale, the link and the stations down, before the bridge says offline.
+// The bridge (mqtt/mqtt_bridge.h) owns the connection, the status topic, the expiry of the
+// retained payloads and the set topics' parsing.
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include "gateway/config/gateway_config.h"
+#include "gateway/tags/write_tracker.h"
+#include "hostcore/exchange/exchange_observer.h"
+#include "hostcore/tags/tag_value.h"
+
+class MqttBridge;
+
+// What MqttSide::start() checks, without a broker: the settings, the tags, the TLS files.
+bool checkMqttSide(const GatewayConfig &config, std::string &error);
+
+class MqttSide : public ExchangeObserver {
+public:
+    MqttSide(const GatewayConfig &config, WriteTracker &tracker);
+    ~MqttSide();
+    MqttSide(const MqttSide &) = delete;
+    MqttSide &operator=(const MqttSide &) = delete;
+
+    bool start(std::string &error);
+    // After the loop: every tag of `values` (in the order of the tags) that had a value
+    // stale, the link and the stations down.
+    void finish(const std::vector<TagValue> &values);
+    void stop();
+
+    // From the value cache's listener, on the loop's thread.
+    void publishTag(int tag, const TagValue &value);
+    void publishStats(const nlohmann::json &stats);
+    void lineChanged(const LineState &line) override;
+
+private:
+    const GatewayConfig &config_;
+    std::unique_ptr<MqttBridge> bridge_;
+    std::vector<int> stations_; // those published
+};
+
+#endif

@@ -1,0 +1,590 @@
+// SPDX-License-Identifier: MIT
+#include "hostcore/exchange/exchange_loop.h"
+
+#include <algorithm>
+
+#include "hostcore/driverapi/byte_forms.h"
+#include "hostcore/driverapi/data_types.h"
+#include "hostcore/driverapi/result_codes.h"
+#include "hostcore/work/once_read_callback.h"
+#include "hostcore/work/start_requests.h"
+
+namespace {
+using std::chrono::milliseconds;
+
+// With nothing to send the loop asks again after the gap, but never more often than this.
+constexpr milliseconds kIdleWait(10);
+
+// A reply of any length (expectedReplyLength -1) is complete once the line stays quiet
+// this long after its last bytes.
+constexpr milliseconds kQuietAfterReply(20);
+
+// Room kept in the reply buffer: more than any reply the driver expects.
+constexpr int kReplyRoom = 4096;
+
+// The hostSubId the driver gives the cyclic read entries it builds from the tags.
+constexpr std::int32_t kCyclicSubId = -1;
+
+VariableRole roleOf(const VarInfo &var)
+{
+    return var.hostSubId == kWriteSubId    ? VariableRole::Write
+           : var.hostSubId == kCyclicSubId ? VariableRole::Read
+                                           : VariableRole::OnceRead;
+}
+
+VariableLabel labelOf(const VarInfo &var)
+{
+    const VariableRole role = roleOf(var);
+    // A write's count is in 16-bit halves for word types; its label names the start only.
+    const std::int32_t count = role == VariableRole::Write ? 1 : var.count;
+    return {role, var.name, var.dataType, var.address, count, var.station};
+}
+
+// "12.5 ms": the figure as it was given, without trailing zeros.
+QString millisecondsText(Clock::duration duration)
+{
+    return QStringLiteral("%1 ms").arg(std::chrono::duration<double, std::milli>(duration).count(),
+                                       0, 'g', 12);
+}
+
+VariableLabel labelOf(const OnceRead &read)
+{
+    return {VariableRole::OnceRead, read.target.label, read.target.dataType,
+            read.target.address,    read.target.count, read.station};
+}
+
+// The dropped writes by their --write option, with the elements they did not write: the
+// entries of one write (an element or value each) stand next to each other.
+std::vector<DroppedItem> droppedItems(const DroppedWork &dropped,
+                                      const std::vector<OnceRead> &purgedOnceReads)
+{
+    std::vector<DroppedItem> items;
+    for (const PendingWrite &write : dropped.writes) {
+        DroppedItem *last = items.empty() ? nullptr : &items.back();
+        if (last != nullptr && last->write == write.text &&
+            last->variable.station == write.station &&
+            last->variable.address + last->variable.count == write.address) {
+            last->variable.count += write.elements;
+            continue;
+        }
+        items.push_back({{VariableRole::Write, write.label, write.dataType, write.address,
+                          write.elements, write.station},
+                         write.text});
+    }
+    for (const std::vector<OnceRead> *reads : {&purgedOnceReads, &dropped.onceReads}) {
+        for (const OnceRead &read : *reads)
+            items.push_back({labelOf(read), QString()});
+    }
+    return items;
+}
+} // namespace
+
+ExchangeLoop::ExchangeLoop(const DriverApi &api, ComInfo &settings, Link &link,
+                           const std::vector<HostTag> &tags, PendingWork &work, HostReport &report,
+                           FrameTrace *trace, const LoopSettings &loop)
+    : api_(api), settings_(settings), link_(link), tags_(tags), work_(work), report_(report),
+      trace_(trace), loop_(loop), pacer_(loop.interval), backoff_(loop.reconnectMax),
+      guard_(loop.timeout, link.reopensAfterTimeout(), loop.line), maxAge_(loop.maxAge),
+      passes_(tags), told_(tags.size(), ValueQuality::NeverRead), tagFigures_(tags.size())
+{
+    loop_.observers.push_back(&pacer_);
+    reply_.reserve(kReplyRoom);
+    imageBytes_.reserve(kReplyRoom);
+}
+
+ExchangeSummary ExchangeLoop::run()
+{
+    const Clock::time_point start = Clock::now();
+    if (trace_ != nullptr)
+        trace_->note(
+            QStringLiteral("reply timeout %1, gap %2, interval %3, reconnect pause up to %4")
+                .arg(millisecondsText(loop_.timeout), millisecondsText(loop_.gap),
+                     millisecondsText(loop_.interval), millisecondsText(loop_.reconnectMax)));
+    const WallClock::time_point startedAt = WallClock::now();
+    if (!tags_.empty())
+        line_.watch(settings_.defaultStation, startedAt);
+    if (link_.isOpen())
+        line_.linkUp(startedAt, QStringLiteral("open"));
+    else
+        line_.linkDown(startedAt, QStringLiteral("not open yet"));
+    lineChanged();
+    while (!stopping_ && !interruptRequested()) {
+        checkAges();
+        if (cycleDue() && !beginCycle())
+            break;
+        const RequestFrame *request = api_.ComCommunication();
+        if (request == nullptr) {
+            const Clock::duration idle = std::max<Clock::duration>(loop_.gap, kIdleWait);
+            if (stopping_ || nothingLeft() || !waitUntil(Clock::now() + idle))
+                break;
+            continue;
+        }
+        if (!exchange(*request) || stopping_ || nothingLeft())
+            break;
+        if (loop_.gap > Clock::duration::zero() && !waitUntil(Clock::now() + loop_.gap))
+            break;
+    }
+    summary_.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    summary_.interrupted = interruptRequested();
+    summary_.peer = link_.peerCounters();
+    summary_.tags.clear();
+    const Clock::time_point end = Clock::now();
+    for (std::size_t i = 0; i < tags_.size(); ++i)
+        summary_.tags.push_back(
+            {tags_[i].name, tagFigures_[i], passes_.value(static_cast<int>(i), end)});
+    return summary_;
+}
+
+bool ExchangeLoop::exchange(const RequestFrame &request)
+{
+    if (!link_.isOpen() && !reopenLink())
+        return false;
+    if (!prepareLine())
+        return false;
+
+    // The request stays valid until DataCom; what is needed after it is copied now.
+    const int expected = request.expectedReplyLength;
+    const int station = request.var.station;
+    VariableFigures *figures = figuresOf(request.var);
+    // One buffer for every reply: emptied, it keeps its bytes' room.
+    QByteArray &reply = reply_;
+    reply.resize(0);
+    QString error;
+    if (trace_ != nullptr)
+        trace_->sent(request.frame, labelOf(request.var));
+    for (ExchangeObserver *observer : loop_.observers)
+        observer->sending(request);
+    const Clock::duration timeout = guard_.timeoutFor(station);
+    const Clock::time_point sentAt = Clock::now();
+    guard_.sending();
+    lastStation_ = station;
+    if (link_.send(request.frame, error)) {
+        ++summary_.framesSent;
+        if (figures != nullptr)
+            ++figures->frames;
+        const ReadOutcome outcome = receive(expected, reply, sentAt + timeout, error);
+        if (outcome == ReadOutcome::Interrupted)
+            return false;
+        if (figures != nullptr)
+            figures->roundTrips.add(Clock::now() - sentAt);
+        if (outcome == ReadOutcome::Lost)
+            linkLost(error);
+    } else {
+        linkLost(error);
+    }
+    const Clock::time_point doneAt = Clock::now();
+    const bool complete = expected < 0 ? !reply.isEmpty() : reply.size() >= expected;
+    // A reply sooner than the line lets it answers an earlier request: it is dropped, and the
+    // exchange failed.
+    if (complete && guard_.tooSoon(doneAt - sentAt, request.frame.size(), reply.size())) {
+        strayReply(reply);
+        reply.resize(0);
+    } else if (!complete && link_.isOpen()) {
+        // Nothing, or too few bytes, in time: what is missing may still come.
+        replyTimedOut(request, reply.size(), timeout);
+    }
+    if (expected < 0 ? reply.isEmpty() : reply.size() != expected)
+        link_.replyIncomplete();
+
+    ++summary_.exchanges;
+    for (ExchangeObserver *observer : loop_.observers)
+        observer->replyComing();
+    const VarInfo *result = api_.DataCom(reply, reply.size());
+    if (trace_ != nullptr)
+        trace_->replied(reply, expected, result->spare);
+    for (ExchangeObserver *observer : loop_.observers)
+        observer->answered(reply, *result);
+    if (resultKind(result->spare) == ResultKind::Good) {
+        backoff_.reset();
+        guard_.answeredInTime(station);
+        readInDoubt_ = readInDoubt_ || guard_.inDoubt();
+        if (line_.answered(station, WallClock::now()))
+            lineChanged();
+    }
+    countResult(*result, figures);
+    if (loop_.exchanges && summary_.exchanges >= *loop_.exchanges)
+        stopping_ = true;
+    return true;
+}
+
+// Before each send: the input that came since the last reply is dropped and counted. After
+// trouble (a reply that timed out, stray bytes) the link gets what it needs first: a TCP
+// connection is closed and opened again, a line waits for a quiet late window, and once more
+// after the exchange that follows. A controller that was only slow answers meanwhile; sent at
+// once, the next frame would take the late reply for its own, and every reply after it would
+// be taken for the one before.
+bool ExchangeLoop::prepareLine()
+{
+    if (!dropStrayInput(Clock::time_point(), Clock::duration::zero()))
+        return false;
+    if (guard_.reopenFirst() && !reopenAfterTimeout())
+        return false;
+    if (!guard_.quietFirst())
+        return true;
+    const Clock::duration quiet = guard_.lateWindow();
+    const std::uint64_t droppedBefore = summary_.staleBytesDropped;
+    if (!dropStrayInput(Clock::now() + quiet, quiet))
+        return false;
+    if (summary_.staleBytesDropped == droppedBefore)
+        guard_.quietWindowPassed();
+    return true;
+}
+
+bool ExchangeLoop::dropStrayInput(Clock::time_point listenUntil, Clock::duration quiet)
+{
+    QByteArray dropped;
+    QString error;
+    const ReadOutcome outcome = link_.dropStrayInput(dropped, listenUntil, quiet, error);
+    if (!dropped.isEmpty()) {
+        summary_.staleBytesDropped += static_cast<std::uint64_t>(dropped.size());
+        if (trace_ != nullptr)
+            trace_->lateBytesDropped(dropped);
+        const int before = guard_.factor(lastStation_);
+        guard_.strayBytes(lastStation_);
+        if (trace_ != nullptr && guard_.factor(lastStation_) != before)
+            trace_->note(QStringLiteral("station %1: reply timeout %2 after late bytes")
+                             .arg(lastStation_)
+                             .arg(millisecondsText(guard_.timeoutFor(lastStation_))));
+    }
+    if (outcome == ReadOutcome::Interrupted)
+        return false;
+    if (outcome == ReadOutcome::Lost) {
+        linkLost(error);
+        return reopenLink();
+    }
+    return true;
+}
+
+// After a reply timed out on TCP: on a line that is not timed, what comes within one timeout
+// is dropped first; then the connection is closed and a new one opened at once, without a
+// pause when it connects.
+bool ExchangeLoop::reopenAfterTimeout()
+{
+    const Clock::duration listen = guard_.listenBeforeReopen();
+    if (listen > Clock::duration::zero() &&
+        !dropStrayInput(Clock::now() + listen, Clock::duration::zero()))
+        return false;
+    if (!link_.isOpen())
+        return true; // lost while listening, and open again
+    link_.close();
+    QString error;
+    if (link_.open(error)) {
+        if (trace_ != nullptr)
+            trace_->note(
+                QStringLiteral("%1: opened anew after a timeout").arg(link_.description()));
+        return true;
+    }
+    linkLost(error);
+    return reopenLink();
+}
+
+void ExchangeLoop::replyTimedOut(const RequestFrame &request, int got, Clock::duration timeout)
+{
+    const int station = request.var.station;
+    guard_.timedOut(station);
+    const QString within = millisecondsText(timeout);
+    const QString reason = got == 0 ? QStringLiteral("no reply within %1").arg(within)
+                                    : QStringLiteral("%1 of %2 bytes within %3")
+                                          .arg(got)
+                                          .arg(request.expectedReplyLength)
+                                          .arg(within);
+    if (!line_.timedOut(station, WallClock::now(), reason))
+        return;
+    lineChanged();
+    // Its tags' values are no longer known to be the controller's.
+    if (station == settings_.defaultStation) {
+        passes_.staleAll();
+        tagsChanged();
+    }
+}
+
+void ExchangeLoop::strayReply(const QByteArray &reply)
+{
+    summary_.staleBytesDropped += static_cast<std::uint64_t>(reply.size());
+    if (trace_ != nullptr) {
+        trace_->note(QStringLiteral("a reply sooner than the line lets it: an earlier request's"));
+        trace_->lateBytesDropped(reply);
+    }
+    guard_.strayBytes(lastStation_);
+}
+
+ReadOutcome ExchangeLoop::receive(int expectedLength, QByteArray &reply, Clock::time_point deadline,
+                                  QString &error)
+{
+    while (expectedLength < 0 || reply.size() < expectedLength) {
+        const ReadOutcome outcome = link_.readSome(reply, deadline, error);
+        if (outcome != ReadOutcome::Data)
+            return expectedLength < 0 && outcome == ReadOutcome::TimedOut ? ReadOutcome::Data
+                                                                          : outcome;
+        if (expectedLength < 0)
+            deadline = std::min(deadline, Clock::now() + kQuietAfterReply);
+    }
+    return ReadOutcome::Data;
+}
+
+VariableFigures *ExchangeLoop::figuresOf(const VarInfo &var)
+{
+    switch (roleOf(var)) {
+    case VariableRole::Write:
+        return &summary_.writes;
+    case VariableRole::OnceRead:
+        return &summary_.onceReads;
+    case VariableRole::Read:
+        break;
+    }
+    const int tag = passes_.indexOf(var.name);
+    return tag < 0 ? nullptr : &tagFigures_[static_cast<std::size_t>(tag)];
+}
+
+// `figures` are those of the variable that was in flight: after a retry the result record
+// still describes the variable finished before it.
+void ExchangeLoop::countResult(const VarInfo &result, VariableFigures *figures)
+{
+    const int code = result.spare;
+    const ResultKind kind = resultKind(code);
+    switch (kind) {
+    case ResultKind::Good:
+        ++summary_.goodReplies;
+        break;
+    case ResultKind::Retry:
+        ++summary_.retries;
+        if (figures != nullptr)
+            ++figures->retries;
+        break;
+    case ResultKind::GivenUp:
+        ++summary_.givenUp[code];
+        if (figures != nullptr)
+            ++figures->givenUp[code];
+        break;
+    }
+
+    // Only a finished variable is described by the result record; after a retry, or a good
+    // reply that leaves the variable waiting for more, it still shows the one before.
+    const bool finished =
+        kind == ResultKind::GivenUp ||
+        (kind == ResultKind::Good && settings_.receivedReplies >= settings_.expectedReplies);
+    const VariableRole role = roleOf(result);
+    const bool givenUp = finished && kind == ResultKind::GivenUp;
+    if (givenUp)
+        report_.givenUp(labelOf(result), code);
+    if (finished && role == VariableRole::Write) {
+        const bool known =
+            work_.writeFinished(result.station, result.dataType, result.address).has_value();
+        if (kind == ResultKind::Good)
+            report_.writeFinished(labelOf(result));
+        else if (known)
+            ++summary_.writesNotDone;
+    }
+    // The callback ran inside DataCom, for this variable or for once-reads a give-up purged.
+    const std::vector<OnceRead> purged = handleOnceReadReports(givenUp ? &result : nullptr);
+    if (givenUp)
+        dropWorkAfterGiveUp(result.station, purged);
+    if (finished && role == VariableRole::Read)
+        tagFinished(result, kind == ResultKind::Good);
+    if (finished)
+        readInDoubt_ = false;
+    checkCycleEnd();
+}
+
+void ExchangeLoop::tagFinished(const VarInfo &result, bool good)
+{
+    const int index = passes_.indexOf(result.name);
+    if (index < 0)
+        return;
+    const Clock::time_point now = Clock::now();
+    if (good) {
+        // Read now, before any other variable is sent: later the image may hold a write's
+        // value that the controller has not answered yet.
+        const HostTag &tag = tags_[static_cast<std::size_t>(index)];
+        const Clock::time_point goodUntil = now + maxAge_.at(now);
+        passes_.readWell(index, readImage(tag.dataType, tag.addressText, tag.count),
+                         WallClock::now(), goodUntil, readInDoubt_);
+        nextAgeCheck_ = std::min(nextAgeCheck_, goodUntil);
+    } else {
+        passes_.givenUp(index);
+    }
+    const TagValue value = passes_.live(index);
+    told_[static_cast<std::size_t>(index)] = value.qualityAt(now);
+    for (ExchangeObserver *observer : loop_.observers)
+        observer->tagFinished(index, value);
+}
+
+std::vector<OnceRead> ExchangeLoop::handleOnceReadReports(const VarInfo *givenUp)
+{
+    std::vector<OnceRead> purged;
+    if (notedOnceReadReports().empty())
+        return purged; // the callback did not run: the common case, a cyclic read
+    for (const OnceReadReport &noted : takeOnceReadReports()) {
+        if (noted.callbackTag != settings_.callbackTag)
+            continue;
+        const std::optional<OnceRead> read = work_.takeOnceRead(noted.hostSubId);
+        if (!read)
+            continue;
+        const bool well = noted.status == kOnceReadFinishedWell;
+        // Status 2 in the call that gave another variable up: the purge took it.
+        if (!well && givenUp != nullptr &&
+            (roleOf(*givenUp) != VariableRole::OnceRead || givenUp->hostSubId != noted.hostSubId)) {
+            purged.push_back(*read);
+            continue;
+        }
+        report_.onceReadFinished(
+            labelOf(*read), well,
+            well ? readImage(read->target.dataType, read->target.addressText, read->target.count)
+                 : std::vector<std::int32_t>());
+    }
+    return purged;
+}
+
+void ExchangeLoop::dropWorkAfterGiveUp(std::int32_t station,
+                                       const std::vector<OnceRead> &purgedOnceReads)
+{
+    const DroppedWork dropped = work_.dropAfterGiveUp(station);
+    if (dropped.writes.empty() && dropped.onceReads.empty() && purgedOnceReads.empty())
+        return;
+    summary_.writesNotDone += dropped.writes.size();
+    report_.workDropped(droppedItems(dropped, purgedOnceReads),
+                        static_cast<int>(dropped.writes.size()));
+}
+
+bool ExchangeLoop::nothingLeft() const
+{
+    // Without tags there is nothing to poll once the writes and once-reads are done.
+    return tags_.empty() && work_.empty();
+}
+
+// A cycle is due when none is open, there are tags, and the writes and once-reads handed
+// over before the loop are done, so that the first cycle (--once) reads every tag after
+// them. Work handed over later (--repeat-work) goes along with the cycles.
+bool ExchangeLoop::cycleDue()
+{
+    startUpDone_ = startUpDone_ || work_.empty();
+    return startUpDone_ && !tags_.empty() && !passes_.passOpen();
+}
+
+// The one place where a cycle begins: before the request for its first frame is asked for,
+// once --interval lets it (false when interrupted while waiting).
+bool ExchangeLoop::beginCycle()
+{
+    if (!pacer_.waitForCycleStart([this](Clock::time_point until) { return waitUntil(until); }))
+        return false;
+    passes_.beginPass();
+    maxAge_.passStarted(Clock::now());
+    return true;
+}
+
+// The one place where a cycle ends: once every tag has been finished in it.
+void ExchangeLoop::checkCycleEnd()
+{
+    if (!passes_.passComplete())
+        return;
+    passes_.endPass();
+    ++summary_.cycles;
+    if (loop_.reportCycles)
+        report_.cycleEnded(summary_.cycles, tagReadings(), line_);
+    for (ExchangeObserver *observer : loop_.observers)
+        observer->cycleEnded();
+    if (loop_.cycles && summary_.cycles >= *loop_.cycles)
+        stopping_ = true;
+}
+
+std::vector<TagReading> ExchangeLoop::tagReadings() const
+{
+    std::vector<TagReading> readings;
+    readings.reserve(tags_.size());
+    const Clock::time_point now = Clock::now();
+    for (std::size_t i = 0; i < tags_.size(); ++i)
+        readings.push_back({&tags_[i], passes_.value(static_cast<int>(i), now)});
+    return readings;
+}
+
+const std::vector<std::int32_t> &
+ExchangeLoop::readImage(std::int32_t dataType, const QString &addressText, std::int32_t count)
+{
+    // Emptied, the buffers keep their room: a read of the image allocates nothing.
+    imageBytes_.resize(0);
+    imageValues_.clear();
+    if (api_.GetRegisterData(QString(), dataType, addressText, settings_.defaultStation,
+                             imageBytes_, count) != 0)
+        decodeImageValuesInto(dataType, imageBytes_, count, imageValues_);
+    return imageValues_;
+}
+
+void ExchangeLoop::linkEvent(const QString &message)
+{
+    report_.linkEvent(message);
+    if (trace_ != nullptr)
+        trace_->note(message);
+}
+
+void ExchangeLoop::linkLost(const QString &error)
+{
+    ++summary_.linkLosses;
+    for (ExchangeObserver *observer : loop_.observers)
+        observer->linkLost();
+    linkEvent(QStringLiteral("%1: connection lost (%2)").arg(link_.description(), error));
+    if (line_.linkDown(WallClock::now(), QStringLiteral("connection lost (%1)").arg(error)))
+        lineChanged();
+    passes_.staleAll();
+    tagsChanged();
+}
+
+bool ExchangeLoop::reopenLink()
+{
+    for (;;) {
+        if (!waitUntil(Clock::now() + backoff_.next()))
+            return false;
+        QString error;
+        if (link_.open(error)) {
+            linkEvent(QStringLiteral("%1: open again").arg(link_.description()));
+            if (line_.linkUp(WallClock::now(), QStringLiteral("open again")))
+                lineChanged();
+            return true;
+        }
+        if (line_.linkDown(WallClock::now(), error))
+            lineChanged();
+        linkEvent(
+            QStringLiteral("%1; next try in %2").arg(error, millisecondsText(backoff_.upcoming())));
+    }
+}
+
+void ExchangeLoop::lineChanged()
+{
+    report_.lineChanged(line_);
+    for (ExchangeObserver *observer : loop_.observers)
+        observer->lineChanged(line_);
+}
+
+void ExchangeLoop::tagsChanged()
+{
+    const Clock::time_point now = Clock::now();
+    nextAgeCheck_ = Clock::time_point::max();
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        const TagValue value = passes_.live(static_cast<int>(i));
+        const ValueQuality quality = value.qualityAt(now);
+        if ((quality == ValueQuality::Good || quality == ValueQuality::Uncertain) &&
+            value.goodUntil)
+            nextAgeCheck_ = std::min(nextAgeCheck_, *value.goodUntil);
+        if (quality == told_[i])
+            continue;
+        told_[i] = quality;
+        for (ExchangeObserver *observer : loop_.observers)
+            observer->tagChanged(static_cast<int>(i), value);
+    }
+}
+
+void ExchangeLoop::checkAges()
+{
+    if (Clock::now() >= nextAgeCheck_)
+        tagsChanged();
+}
+
+bool ExchangeLoop::waitUntil(Clock::time_point until)
+{
+    for (;;) {
+        checkAges();
+        if (!sleepUntil(std::min(until, nextAgeCheck_)))
+            return false;
+        if (Clock::now() >= until)
+            return true;
+    }
+}

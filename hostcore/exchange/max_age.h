@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#ifndef JETTER_HOSTCORE_EXCHANGE_MAX_AGE_H
+#define JETTER_HOSTCORE_EXCHANGE_MAX_AGE_H
+
+// How old a value may grow before it is served stale: the configured maximum age, or three
+// times the longest pass of the last minute, at least a second. A pass counts from its start
+// to the start of the next one, so with --interval it lasts at least the interval; a tag is
+// read once a pass, so a value that is not read again within three passes has missed its
+// turn. Before the first pass is over, the time since the first one began stands in for it;
+// when passes take longer than a minute, the last one does.
+
+#include <deque>
+#include <optional>
+
+#include "hostcore/exchange/interruptible_wait.h"
+
+class MaxAge {
+public:
+    explicit MaxAge(std::optional<Clock::duration> configured) : configured_(configured) {}
+
+    void passStarted(Clock::time_point at);
+    Clock::duration at(Clock::time_point now) const;
+
+private:
+    struct Pass {
+        Clock::time_point ended;
+        Clock::duration length;
+    };
+
+    std::optional<Clock::duration> configured_;
+    std::deque<Pass> lastMinute_;
+    std::optional<Clock::time_point> firstStart_, lastStart_;
+    Clock::duration lastLength_{0};
+};
+
+#endif

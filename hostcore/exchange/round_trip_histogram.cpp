@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+#include "hostcore/exchange/round_trip_histogram.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// The point `position` buckets above 1 us (fractions give points inside a bucket), in
+// nanoseconds.
+double pointNs(double position)
+{
+    return static_cast<double>(RoundTripHistogram::kLowestNs) *
+           std::pow(10.0, position / RoundTripHistogram::kBucketsPerDecade);
+}
+
+// The first whole nanosecond of each bucket, worked out once: a time is put into its bucket
+// by comparisons alone, so a bucket's start always lies in it.
+const std::array<std::int64_t, RoundTripHistogram::kBuckets> &bucketStarts()
+{
+    static const std::array<std::int64_t, RoundTripHistogram::kBuckets> starts = [] {
+        std::array<std::int64_t, RoundTripHistogram::kBuckets> edges{};
+        for (int bucket = 1; bucket < RoundTripHistogram::kBuckets; ++bucket)
+            edges[static_cast<std::size_t>(bucket)] =
+                static_cast<std::int64_t>(std::ceil(pointNs(bucket)));
+        return edges;
+    }();
+    return starts;
+}
+
+// The bucket of a time by a search of all the buckets' starts.
+int searchedBucket(std::int64_t ns)
+{
+    const auto &starts = bucketStarts();
+    const auto above = std::upper_bound(starts.begin(), starts.end(), ns);
+    return std::max(0, static_cast<int>(above - starts.begin()) - 1);
+}
+
+// For each power of two, the bucket that holds it: a time from 2^k to 2^(k+1) ns lies in the
+// dozen buckets from the one of 2^k to the one of 2^(k+1) (a doubling spans 40 x log10 2 =
+// 12.04 buckets), so a time is found by a search of a dozen starts instead of all of them.
+const std::array<int, 64> &octaveBuckets()
+{
+    static const std::array<int, 64> first = [] {
+        std::array<int, 64> buckets{};
+        for (int k = 0; k < 63; ++k)
+            buckets[static_cast<std::size_t>(k)] = searchedBucket(std::int64_t{1} << k);
+        buckets[63] = RoundTripHistogram::kBuckets - 1;
+        return buckets;
+    }();
+    return first;
+}
+} // namespace
+
+int RoundTripHistogram::bucketOf(std::chrono::nanoseconds roundTrip)
+{
+    const std::int64_t ns = roundTrip.count();
+    if (ns <= 0)
+        return 0;
+    const auto &starts = bucketStarts();
+    const auto octave =
+        static_cast<std::size_t>(63 - __builtin_clzll(static_cast<unsigned long long>(ns)));
+    const auto &first = octaveBuckets();
+    const auto from = starts.begin() + first[octave];
+    const auto to =
+        octave + 1 < first.size() ? starts.begin() + first[octave + 1] + 1 : starts.end();
+    return static_cast<int>(std::upper_bound(from, to, ns) - starts.begin()) - 1;
+}
+
+std::chrono::nanoseconds RoundTripHistogram::bucketStart(int bucket)
+{
+    return std::chrono::nanoseconds(
+        bucketStarts()[static_cast<std::size_t>(std::clamp(bucket, 0, kBuckets - 1))]);
+}
+
+void RoundTripHistogram::add(std::chrono::nanoseconds roundTrip)
+{
+    const std::int64_t ns = std::max<std::int64_t>(0, roundTrip.count());
+    ++counts_[static_cast<std::size_t>(bucketOf(std::chrono::nanoseconds(ns)))];
+    minNs_ = count_ == 0 ? ns : std::min(minNs_, ns);
+    maxNs_ = count_ == 0 ? ns : std::max(maxNs_, ns);
+    ++count_;
+}
+
+std::chrono::nanoseconds RoundTripHistogram::percentile(int percent) const
+{
+    if (count_ == 0)
+        return std::chrono::nanoseconds(0);
+    const std::uint64_t share = static_cast<std::uint64_t>(std::clamp(percent, 1, 100));
+    // The nearest rank: the smallest value with `percent` percent of the round trips at or
+    // below it.
+    const std::uint64_t rank = std::max<std::uint64_t>(1, (count_ * share + 99) / 100);
+    std::uint64_t below = 0;
+    int bucket = 0;
+    for (; bucket < kBuckets - 1; ++bucket) {
+        below += counts_[static_cast<std::size_t>(bucket)];
+        if (below >= rank)
+            break;
+    }
+    const auto middle = static_cast<std::int64_t>(std::llround(pointNs(bucket + 0.5)));
+    return std::chrono::nanoseconds(std::clamp(middle, minNs_, maxNs_));
+}

@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: MIT
+#include "hostcore/report/json_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+#include "hostcore/driverapi/result_codes.h"
+#include "hostcore/report/line_state_json.h"
+#include "hostcore/report/utc_time.h"
+
+namespace {
+using nlohmann::json;
+
+std::string text(const QString &value)
+{
+    return value.toUtf8().toStdString();
+}
+
+json valuesJson(const std::vector<std::int32_t> &values)
+{
+    if (values.size() == 1)
+        return values.front();
+    return values;
+}
+
+const char *roleName(VariableRole role)
+{
+    switch (role) {
+    case VariableRole::Write:
+        return "write";
+    case VariableRole::OnceRead:
+        return "once-read";
+    case VariableRole::Read:
+        break;
+    }
+    return "read";
+}
+
+json variableJson(const VariableLabel &variable)
+{
+    return {{"role", roleName(variable.role)}, {"name", text(variable.name)},
+            {"dataType", variable.dataType},   {"address", variable.address},
+            {"count", variable.count},         {"station", variable.station}};
+}
+
+const char *routeName(WriteRoute route)
+{
+    switch (route) {
+    case WriteRoute::Queued:
+        return "queued";
+    case WriteRoute::NoFrame:
+        return "no-frame";
+    case WriteRoute::ImageOnly:
+        return "image-only";
+    case WriteRoute::Refused:
+        return "refused";
+    }
+    return "";
+}
+
+// A whole number without a fraction (2, not 2.0), as scripts and the other forms of the
+// report write it; any other number in its shortest form.
+json number(double value)
+{
+    constexpr double kWholeLimit = 9007199254740992.0; // 2^53: every whole double below is exact
+    if (std::isfinite(value) && std::fabs(value) < kWholeLimit && value == std::trunc(value))
+        return static_cast<std::int64_t>(value);
+    return value;
+}
+
+json countsJson(const std::vector<std::pair<QString, std::uint64_t>> &counts)
+{
+    json object = json::object();
+    for (const auto &count : counts)
+        object[text(count.first)] = count.second;
+    return object;
+}
+
+json givenUpJson(const std::map<int, std::uint64_t> &byCode)
+{
+    json object = json::object();
+    for (const auto &entry : byCode)
+        object[std::to_string(entry.first)] = entry.second;
+    return object;
+}
+
+// The values of the last good read, null when there was none.
+json tagValueJson(const TagValue &value)
+{
+    return value.lastGood ? valuesJson(value.values) : json(nullptr);
+}
+
+json lastGoodJson(const TagValue &value)
+{
+    return value.lastGood ? json(text(utcTimeText(*value.lastGood))) : json(nullptr);
+}
+
+std::int64_t microseconds(std::chrono::nanoseconds time)
+{
+    return std::llround(static_cast<double>(time.count()) / 1000.0);
+}
+
+json figuresJson(const VariableFigures &figures)
+{
+    const RoundTripHistogram &trips = figures.roundTrips;
+    json roundTrips = nullptr;
+    if (trips.count() > 0)
+        roundTrips = {{"min", microseconds(trips.min())},
+                      {"median", microseconds(trips.percentile(50))},
+                      {"p99", microseconds(trips.percentile(99))},
+                      {"max", microseconds(trips.max())}};
+    return {{"frames", figures.frames},
+            {"retries", figures.retries},
+            {"givenUp", givenUpJson(figures.givenUp)},
+            {"givenUpTotal", figures.givenUpTotal()},
+            {"roundTripUs", std::move(roundTrips)}};
+}
+} // namespace
+
+void JsonReport::writeEvent(const char *event, json object)
+{
+    object["event"] = event;
+    // Names and messages come from QString, so they are UTF-8; a stray byte still prints.
+    const std::string line = object.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::fprintf(out_, "%s\n", line.c_str());
+    std::fflush(out_);
+}
+
+void JsonReport::started(const RunDescription &run)
+{
+    writeEvent("start", {{"driver", text(run.driverPath)},
+                         {"link", text(run.link)},
+                         {"framing", text(framingName(run.framing))},
+                         {"tags", run.tags}});
+}
+
+void JsonReport::writeHandedOver(const WriteRequest &write, WriteRoute route, const QString &note)
+{
+    json object{{"write", text(write.text)},
+                {"dataType", write.target.dataType},
+                {"address", write.target.address},
+                {"values", valuesJson(write.values)},
+                {"route", routeName(route)}};
+    if (!note.isEmpty())
+        object["note"] = text(note);
+    writeEvent("write", std::move(object));
+}
+
+void JsonReport::writeFinished(const VariableLabel &variable)
+{
+    writeEvent("written", variableJson(variable));
+}
+
+void JsonReport::onceReadFinished(const VariableLabel &variable, bool finishedWell,
+                                  const std::vector<std::int32_t> &values)
+{
+    json object = variableJson(variable);
+    object["finished"] = finishedWell ? "well" : "given-up";
+    if (finishedWell)
+        object["values"] = valuesJson(values);
+    writeEvent("once-read", std::move(object));
+}
+
+void JsonReport::givenUp(const VariableLabel &variable, int code)
+{
+    json object = variableJson(variable);
+    object["code"] = code;
+    object["meaning"] = text(resultMeaning(code));
+    writeEvent("given-up", std::move(object));
+}
+
+void JsonReport::workDropped(const std::vector<DroppedItem> &dropped, int writeEntries)
+{
+    json items = json::array();
+    int onceReads = 0;
+    for (const DroppedItem &item : dropped) {
+        json object = variableJson(item.variable);
+        if (item.variable.role == VariableRole::Write)
+            object["write"] = text(item.write);
+        else
+            ++onceReads;
+        items.push_back(std::move(object));
+    }
+    writeEvent("dropped",
+               {{"writes", writeEntries}, {"onceReads", onceReads}, {"purged", std::move(items)}});
+}
+
+void JsonReport::cycleEnded(int cycle, const std::vector<TagReading> &readings,
+                            const LineState &line)
+{
+    json values = json::object();
+    json quality = json::object();
+    json lastGood = json::object();
+    for (const TagReading &reading : readings) {
+        const std::string name = text(reading.tag->name);
+        values[name] = tagValueJson(reading.value);
+        quality[name] = qualityName(reading.value.quality);
+        lastGood[name] = lastGoodJson(reading.value);
+    }
+    json object = lineWordsJson(line);
+    object["cycle"] = cycle;
+    object["values"] = std::move(values);
+    object["quality"] = std::move(quality);
+    object["lastGood"] = std::move(lastGood);
+    writeEvent("cycle", std::move(object));
+}
+
+void JsonReport::linkEvent(const QString &message)
+{
+    writeEvent("link", {{"message", text(message)}});
+}
+
+void JsonReport::lineChanged(const LineState &line)
+{
+    writeEvent("line", lineStateJson(line));
+}
+
+void JsonReport::finished(const ExchangeSummary &summary)
+{
+    json tags = json::array();
+    for (const TagSummary &tag : summary.tags) {
+        json object = figuresJson(tag.figures);
+        object["name"] = text(tag.name);
+        object["value"] = tagValueJson(tag.value);
+        object["quality"] = qualityName(tag.value.quality);
+        object["lastGood"] = lastGoodJson(tag.value);
+        tags.push_back(std::move(object));
+    }
+    json object{
+        {"cycles", summary.cycles},
+        {"seconds", number(summary.seconds)},
+        {"framesSent", summary.framesSent},
+        {"exchanges", summary.exchanges},
+        {"goodReplies", summary.goodReplies},
+        {"retries", summary.retries},
+        {"givenUp", givenUpJson(summary.givenUp)},
+        {"givenUpTotal", summary.givenUpTotal()},
+        {"lateBytesDropped", summary.staleBytesDropped},
+        {"linkLosses", summary.linkLosses},
+        {"exchangesPerSecond", number(summary.exchangesPerSecond())},
+        {"interrupted", summary.interrupted},
+        {"tags", std::move(tags)},
+        {"work",
+         {{"writes", figuresJson(summary.writes)}, {"onceReads", figuresJson(summary.onceReads)}}}};
+    if (!summary.peer.empty())
+        object["controller"] = countsJson(summary.peer);
+    if (!summary.soak.empty()) {
+        json soak = countsJson(summary.soak);
+        json texts = json::array();
+        for (const QString &mismatch : summary.soakMismatches)
+            texts.push_back(text(mismatch));
+        soak["mismatchTexts"] = std::move(texts);
+        object["soak"] = std::move(soak);
+    }
+    writeEvent("summary", std::move(object));
+}

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#ifndef JETTER_HOSTCORE_REPORT_JSON_REPORT_H
+#define JETTER_HOSTCORE_REPORT_JSON_REPORT_H
+
+// The report for scripts: one JSON object a line on standard output, each with an "event"
+// of start, write, written, once-read, given-up, dropped, cycle, link, line or summary.
+//
+//     {"event":"cycle","cycle":2,"values":{"speed":1234,"levels":null},
+//      "quality":{"speed":"good","levels":"given-up"},
+//      "lastGood":{"speed":"2026-12-30T10:49:00.123Z","levels":null},
+//      "link":"up","stations":{"1":"up"}}
+//     {"event":"given-up","code":41,"meaning":"no reply","name":"speed",...}
+//     {"event":"line","link":{"state":"up","since":...,"reason":"open"},
+//      "stations":{"1":{"state":"silent","since":...,"reason":"no reply within 250 ms"}}}
+//
+// A tag's quality is a word of exchange/quality_table.h; its value and its last good read are
+// null when it never had one. A line event comes at the start and whenever the link's or a
+// station's state changes (report/line_state_json.h). The summary holds the run's
+// counters, then "tags", an object a tag with its figures and its value at the end, and
+// "work" with "writes" and "onceReads", the figures of all writes and all once-reads. Their
+// keys sort after the run's own counters, so the first "retries" of the line is the run's:
+//
+//     {"name":"speed","frames":5,"retries":0,"givenUp":{},"givenUpTotal":0,
+//      "roundTripUs":{"min":12,"median":15,"p99":20,"max":20},"value":1234,...}
+//
+// Round trips are whole microseconds, null when no frame was sent.
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdio>
+
+#include "hostcore/report/host_report.h"
+
+class JsonReport : public HostReport {
+public:
+    explicit JsonReport(std::FILE *out) : out_(out) {}
+
+    void started(const RunDescription &run) override;
+    void writeHandedOver(const WriteRequest &write, WriteRoute route, const QString &note) override;
+    void writeFinished(const VariableLabel &variable) override;
+    void onceReadFinished(const VariableLabel &variable, bool finishedWell,
+                          const std::vector<std::int32_t> &values) override;
+    void givenUp(const VariableLabel &variable, int code) override;
+    void workDropped(const std::vector<DroppedItem> &dropped, int writeEntries) override;
+    void cycleEnded(int cycle, const std::vector<TagReading> &readings,
+                    const LineState &line) override;
+    void linkEvent(const QString &message) override;
+    void lineChanged(const LineState &line) override;
+    void finished(const ExchangeSummary &summary) override;
+
+private:
+    void writeEvent(const char *event, nlohmann::json object);
+
+    std::FILE *out_;
+};
+
+#endif

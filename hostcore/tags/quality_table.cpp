@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#include "hostcore/tags/quality_table.h"
+
+#include <iterator>
+
+// clang-format off
+const QualityEntry kQualityTable[5] = {
+//   quality                  word          Modbus value  text  page         Sparkplug    meaning
+    {ValueQuality::Good,      "good",       true,         "",   "good",      "GOOD",      "good"},
+    {ValueQuality::Uncertain, "uncertain",  false,        "*",  "uncertain", "UNCERTAIN", "read while the line was in doubt"},
+    {ValueQuality::Stale,     "stale",      false,        "~",  "stale",     "STALE",     "not read since: too old, station silent or link down"},
+    {ValueQuality::GivenUp,   "given-up",   false,        "?",  "failed",    "BAD",       "given up"},
+    {ValueQuality::NeverRead, "never-read", false,        "",   "not read",  "BAD",       "never read"},
+};
+// clang-format on
+
+const QualityEntry &qualityEntry(ValueQuality quality)
+{
+    const auto index = static_cast<std::size_t>(quality);
+    return kQualityTable[index < std::size(kQualityTable) ? index : std::size(kQualityTable) - 1];
+}

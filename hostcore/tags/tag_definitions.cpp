@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: MIT
+#include "hostcore/tags/tag_definitions.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTextStream>
+
+#include "hostcore/driverapi/data_types.h"
+#include "hostcore/tags/number_text.h"
+
+namespace {
+// name, data type, address, and optionally the count.
+constexpr int kRequiredFields = 3;
+constexpr int kAllFields = 4;
+
+QString withoutComment(const QString &line)
+{
+    const int hash = line.indexOf(QLatin1Char('#'));
+    return hash < 0 ? line : line.left(hash);
+}
+} // namespace
+
+bool isTagName(const QString &name)
+{
+    const auto isLetter = [](char16_t c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    };
+    if (name.isEmpty() || !isLetter(name.front().unicode()))
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (!isLetter(u) && !(u >= u'0' && u <= u'9') && u != u'.' && u != u'-')
+            return false;
+    }
+    return true;
+}
+
+bool TagDefinitions::readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        error_ = QStringLiteral("%1: cannot read the tag file: %2").arg(path, file.errorString());
+        return false;
+    }
+    QTextStream in(&file);
+    int lineNumber = 0;
+    QString first;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        ++lineNumber;
+        // Fields are separated by runs of blanks, which simplified() makes one space each.
+        const QStringList fields =
+            withoutComment(line).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (fields.isEmpty() ||
+            addFields(fields, QStringLiteral("%1:%2").arg(path).arg(lineNumber)))
+            continue;
+        if (first.isEmpty())
+            first = error_;
+        if (fileErrors_.size() < static_cast<std::size_t>(kKeptErrors))
+            fileErrors_.push_back(error_);
+        ++fileErrorCount_;
+    }
+    if (first.isEmpty())
+        return true;
+    error_ = first;
+    return false;
+}
+
+bool TagDefinitions::addOption(const QString &text)
+{
+    return addFields(text.split(QLatin1Char(':')), QStringLiteral("--tag %1").arg(text));
+}
+
+bool TagDefinitions::fail(const QString &origin, const QString &message)
+{
+    error_ = QStringLiteral("%1: %2").arg(origin, message);
+    return false;
+}
+
+bool TagDefinitions::addFields(const QStringList &fields, const QString &origin)
+{
+    if (fields.size() < kRequiredFields || fields.size() > kAllFields)
+        return fail(origin, QStringLiteral("%1 fields; a tag has 3 or 4: name, data type, "
+                                           "address and optionally count")
+                                .arg(fields.size()));
+
+    const QString &name = fields.at(0);
+    if (!isTagName(name))
+        return fail(origin, QStringLiteral("name: '%1' is not a tag name (a letter or _ first, "
+                                           "then letters, digits, _ . -)")
+                                .arg(name));
+    const auto known = indexByName_.constFind(name);
+    if (known != indexByName_.constEnd())
+        return fail(origin, QStringLiteral("name: '%1' is already the tag of %2")
+                                .arg(name, tags_[known.value()].origin));
+
+    const std::optional<std::int64_t> dataType =
+        parseIntegerIn(fields.at(1), kFirstDataType, kLastDataType);
+    if (!dataType)
+        return fail(
+            origin,
+            QStringLiteral("data type: '%1' is not a data type (0 to 8)").arg(fields.at(1)));
+    const int type = static_cast<int>(*dataType);
+    const int elements = imageElements(type);
+
+    const QString &addressText = fields.at(2);
+    const std::optional<std::int64_t> address = parseIntegerIn(addressText, 0, elements - 1);
+    if (!address)
+        return fail(origin, QStringLiteral("address: '%1' is not a decimal address of data "
+                                           "type %2 (0 to %3)")
+                                .arg(addressText)
+                                .arg(type)
+                                .arg(elements - 1));
+
+    std::int64_t count = 1;
+    if (fields.size() == kAllFields) {
+        const std::optional<std::int64_t> parsed = parseIntegerIn(fields.at(3), 1, elements);
+        if (!parsed)
+            return fail(origin, QStringLiteral("count: '%1' is not a count (1 to %2)")
+                                    .arg(fields.at(3))
+                                    .arg(elements));
+        count = *parsed;
+    }
+    if (*address + count > elements)
+        return fail(origin, QStringLiteral("count: %1 elements from address %2 pass the end of "
+                                           "data type %3 (%4 elements)")
+                                .arg(count)
+                                .arg(*address)
+                                .arg(type)
+                                .arg(elements));
+
+    indexByName_.insert(name, tags_.size());
+    tags_.push_back(HostTag{name, type, addressText, static_cast<std::int32_t>(*address),
+                            static_cast<std::int32_t>(count), origin});
+    return true;
+}

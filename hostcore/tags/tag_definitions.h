@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#ifndef JETTER_HOSTCORE_TAGS_TAG_DEFINITIONS_H
+#define JETTER_HOSTCORE_TAGS_TAG_DEFINITIONS_H
+
+// The watch list from tag files and --tag options.
+//
+// Tag file: one tag a line, fields separated by blanks, '#' starts a comment:
+//
+//     # name     type  address  count
+//     speed      6     500
+//     levels     3     100      4
+//
+// The count may be left out (1). A --tag option holds the same fields separated by ':',
+// e.g. --tag speed:6:500 or --tag levels:3:100:4.
+//
+// Every error names where it is and which field is wrong: "tags.txt:3: data type: ...".
+
+#include <QHash>
+#include <QString>
+
+#include <cstddef>
+#include <vector>
+
+#include "hostcore/work/host_tag.h"
+
+class TagDefinitions {
+public:
+    // The errors of a file that are kept; the others are only counted.
+    static constexpr int kKeptErrors = 20;
+
+    // Adds the tags of a file; false when a line is bad, with error() set at the first bad
+    // line. Every line is read: fileErrors() holds the first kKeptErrors bad lines' errors,
+    // fileErrorCount() counts them all.
+    bool readFile(const QString &path);
+    // Adds the tag of one --tag option; false with error() set.
+    bool addOption(const QString &text);
+    // Adds the tag of the fields (name, data type, address and optionally count) that another
+    // form gave, `origin` saying where ("FILE:LINE"); false with error() set.
+    bool addFields(const QStringList &fields, const QString &origin);
+
+    const std::vector<HostTag> &tags() const { return tags_; }
+    const QString &error() const { return error_; }
+    const std::vector<QString> &fileErrors() const { return fileErrors_; }
+    int fileErrorCount() const { return fileErrorCount_; }
+
+private:
+    bool fail(const QString &origin, const QString &message);
+
+    std::vector<HostTag> tags_;
+    QHash<QString, std::size_t> indexByName_; // into tags_: a new name is checked in one look-up
+    QString error_;
+    std::vector<QString> fileErrors_;
+    int fileErrorCount_ = 0;
+};
+
+// A tag name: a letter or '_' first, then letters, digits, '_', '.' or '-'.
+bool isTagName(const QString &name);
+
+#endif

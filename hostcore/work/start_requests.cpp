@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+#include "hostcore/work/start_requests.h"
+
+#include <algorithm>
+
+#include "hostcore/driverapi/byte_forms.h"
+#include "hostcore/driverapi/data_types.h"
+
+namespace {
+// setRegisterMode 2 makes SetRegisterData queue writes for the controller.
+constexpr std::int32_t kWriteToController = 2;
+
+std::int32_t stationOf(const ComInfo &settings, const VariableTarget &target)
+{
+    return target.station.value_or(settings.defaultStation);
+}
+
+// The station the driver gives a request it prepares.
+std::int32_t effectiveStation(const ComInfo &settings, const VariableTarget &target)
+{
+    return settings.perVariableStation != 0 ? stationOf(settings, target) : settings.defaultStation;
+}
+
+WireFraming framingOf(const ComInfo &settings)
+{
+    return settings.framing == 0 ? WireFraming::Delimited : WireFraming::LengthPrefixed;
+}
+} // namespace
+
+void queueWrites(const DriverApi &api, const ComInfo &settings,
+                 const std::vector<WriteRequest> &writes, PendingWork &work, HostReport &report,
+                 const WorkNumbering &numbering)
+{
+    const bool toController = settings.setRegisterMode == kWriteToController;
+    std::int32_t listSize = 0;
+    std::int32_t hostId = 0;
+    for (const WriteRequest &write : writes) {
+        const WritePlan plan = planWrite(framingOf(settings), write.target, write.values);
+        WriteRoute route = !toController            ? WriteRoute::ImageOnly
+                           : plan.reachesController ? WriteRoute::Queued
+                                                    : WriteRoute::NoFrame;
+        const std::int32_t id = numbering.numberHostIds ? hostId++ : 0;
+        const std::int32_t station = effectiveStation(settings, write.target);
+        for (const RegisterWriteCall &call : plan.calls) {
+            const std::int32_t result = api.SetRegisterData(
+                write.target.label, write.target.dataType, call.addressText,
+                stationOf(settings, write.target), call.data, call.count, id, kWriteSubId);
+            if (result == 0) {
+                route = WriteRoute::Refused;
+                continue;
+            }
+            if (!toController)
+                continue;
+            const bool added = result > listSize;
+            listSize = result;
+            // Entries without a frame leave the list unsent, with no result to wait for.
+            if (!plan.reachesController)
+                continue;
+            // Each call is one entry: a bit element, or a word write whose count is in
+            // 16-bit halves.
+            const QueuedWrite queued{
+                id, station, write.target.dataType, call.addressText.toInt(),
+                isBitType(write.target.dataType) ? 1 : std::max(1, call.count / 2)};
+            work.addWrite({write.text, write.target.label, station, queued.dataType, queued.address,
+                           call.count, queued.elements},
+                          added);
+            if (numbering.writeQueued)
+                numbering.writeQueued(queued);
+        }
+        report.writeHandedOver(write, route, toController ? plan.note : QString());
+    }
+}
+
+bool queueOnceReads(const DriverApi &api, const ComInfo &settings,
+                    const std::vector<VariableTarget> &reads, PendingWork &work, QString &error,
+                    const WorkNumbering &numbering)
+{
+    std::int32_t hostSubId = numbering.firstHostSubId;
+    std::int32_t hostId = 0;
+    for (const VariableTarget &target : reads) {
+        VarInfo var;
+        var.hostId = numbering.numberHostIds ? hostId++ : 0;
+        var.hostSubId = hostSubId;
+        var.framing = settings.framing;
+        var.checkCode = settings.checkCode;
+        var.name = target.label;
+        var.addressText = target.addressText;
+        var.dataType = target.dataType;
+        var.station = stationOf(settings, target);
+        var.count = target.count;
+        // Mode 0: the driver prepares the record (address from its text, station, parameters).
+        if (api.AddListOnceReadVar(&var, 0) == 0) {
+            error = QStringLiteral("the driver refused the once-read %1").arg(target.label);
+            return false;
+        }
+        work.addOnceRead({target, var.station, hostSubId});
+        // The checker works out the station itself rather than take the driver's word.
+        if (numbering.onceReadQueued)
+            numbering.onceReadQueued({target, effectiveStation(settings, target), hostSubId},
+                                     var.hostId);
+        ++hostSubId;
+    }
+    return true;
+}
