@@ -42,7 +42,7 @@ public:
         const auto *bytes = reinterpret_cast<const std::uint8_t *>(request.frame.constData());
         current_.push_back({{bytes, bytes + request.frame.size()}, 0});
     }
-    void answered(const QByteArray &reply, const VarInfo &) override
+    void answered(const QByteArray &reply, const ExchangeResult &) override
     {
         current_.back().replyLength = static_cast<std::size_t>(reply.size());
     }

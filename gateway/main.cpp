@@ -126,16 +126,18 @@ int run(const GatewayConfig &configIn)
     ComInfo comInfo;
     fillComInfo(comInfo, config.driver);
     handOverSettings(api, comInfo);
-    handOverTags(api, tags);
+    // The one model of the driver's lists: the loop's and the write tracker's, on the loop's
+    // thread.
+    DriverLists lists(api, comInfo);
+    lists.rebuild(tags);
 
     ValueCache cache(tags.size());
     WriteTrackerSettings trackerSettings;
     trackerSettings.framing = config.driver.framing;
     trackerSettings.station = config.driver.station;
-    trackerSettings.perVariableStation = config.driver.perVariableStation;
     trackerSettings.timeout =
         std::chrono::milliseconds(static_cast<long>(config.writeTimeoutMs));
-    WriteTracker tracker(api, comInfo, trackerSettings);
+    WriteTracker tracker(lists, trackerSettings);
 
     const ModbusMap map(config);
     const ModbusRequests requests(
@@ -172,12 +174,13 @@ int run(const GatewayConfig &configIn)
     session.loop.cycles.reset();
     session.loop.exchanges.reset();
     session.loop.reportCycles = false;
-    // The tracker brackets DataCom; the cache hears of every finished read.
+    // The tracker hands the queued writes over before each request and hears of every result;
+    // the cache hears of every finished read.
     session.loop.observers = {&tracker, &cache, &stats};
     if (mqtt)
         session.loop.observers.push_back(mqtt.get());
-    PendingWork none(config.driver.perVariableStation);
-    ExchangeLoop loop(api, comInfo, *link, tags, none, report, nullptr, session.loop);
+    PendingWork none; // the tracker keeps the books of the writes
+    ExchangeLoop loop(lists, *link, tags, none, report, nullptr, session.loop);
     notifyReady("polling " + std::to_string(tags.size()) + " tags");
     const ExchangeSummary summary = loop.run();
     notifyStopping();

@@ -17,7 +17,10 @@ constexpr std::int32_t kNoReplyBase = 41;
 constexpr std::int32_t kWrongLengthBase = 71;
 constexpr std::int32_t kOtherCodeOffset = 100;
 constexpr std::int32_t kLastOffsetHostId = 11;
-constexpr std::int32_t kCyclicSubId = -1;
+// The callback's status: a once-read read well, or given up (its own failures, a purge, no
+// frame).
+constexpr std::int32_t kOnceReadFinishedWell = 1;
+constexpr std::int32_t kOnceReadGivenUp = 2;
 
 // Mismatches described in words; the rest are only counted.
 constexpr int kMismatchTextsKept = 10;
@@ -69,16 +72,16 @@ std::pair<std::uint64_t, std::uint64_t> residentKiB()
     return {rss, hwm};
 }
 
-bool sameReport(const OnceReadReport &a, const OnceReadReport &b)
+bool sameReport(const CallbackReport &a, const CallbackReport &b)
 {
     return a.callbackTag == b.callbackTag && a.hostId == b.hostId && a.hostSubId == b.hostSubId &&
            a.status == b.status;
 }
 
-QString reportsText(const std::vector<OnceReadReport> &reports)
+QString reportsText(const std::vector<CallbackReport> &reports)
 {
     QStringList texts;
-    for (const OnceReadReport &r : reports)
+    for (const CallbackReport &r : reports)
         texts.append(QStringLiteral("(%1 %2 %3 %4)")
                          .arg(r.callbackTag)
                          .arg(r.hostId)
@@ -255,13 +258,14 @@ void SoakCheck::checkServed(const ServedRequest &served, const InFlight &flight)
                      .arg(served.builtLength));
 }
 
-void SoakCheck::answered(const QByteArray &reply, const VarInfo &result)
+void SoakCheck::answered(const QByteArray &reply, const ExchangeResult &exchange)
 {
+    const VarInfo &result = *exchange.record;
     if (!sent_)
         return;
     sent_ = false;
     const std::vector<ServedRequest> served = link_.takeServed();
-    std::vector<OnceReadReport> expected;
+    std::vector<CallbackReport> expected;
     if (!flight_) {
         ++exchanges_;
         return; // already counted as a mismatch when it was sent
@@ -299,11 +303,11 @@ void SoakCheck::answered(const QByteArray &reply, const VarInfo &result)
                      .arg(result.spare)
                      .arg(code));
 
-    const std::vector<OnceReadReport> &noted = notedOnceReadReports();
+    const std::vector<CallbackReport> &noted = exchange.reports;
     if (!std::equal(noted.begin(), noted.end(), expected.begin(), expected.end(), sameReport))
         mismatch(QStringLiteral("callback reports %1, expected %2")
                      .arg(reportsText(noted), reportsText(expected)));
-    for (const OnceReadReport &report : expected)
+    for (const CallbackReport &report : expected)
         ++(report.status == kOnceReadFinishedWell ? callbacksWell_ : callbacksGivenUp_);
 
     ++exchanges_;
@@ -312,7 +316,7 @@ void SoakCheck::answered(const QByteArray &reply, const VarInfo &result)
 }
 
 void SoakCheck::finish(bool good, std::int32_t code, const VarInfo &result,
-                       std::vector<OnceReadReport> &expected)
+                       std::vector<CallbackReport> &expected)
 {
     const InFlight flight = *flight_;
     flight_.reset();
@@ -347,7 +351,7 @@ void SoakCheck::finish(bool good, std::int32_t code, const VarInfo &result,
     purge(flight.entry.station, expected);
 }
 
-void SoakCheck::purge(std::int32_t station, std::vector<OnceReadReport> &expected)
+void SoakCheck::purge(std::int32_t station, std::vector<CallbackReport> &expected)
 {
     const auto dropped = [&](const Entry &e) {
         return !rules_.perVariableStation || e.station == station;

@@ -33,7 +33,6 @@
 #include "hostcore/exchange/exchange_observer.h"
 #include "hostcore/links/simulated_link.h"
 #include "hostcore/work/host_tag.h"
-#include "hostcore/work/once_read_callback.h"
 #include "hostcore/work/pending_work.h"
 #include "hostcore/work/start_requests.h"
 
@@ -57,7 +56,7 @@ public:
     void onceReadQueued(const OnceRead &read, std::int32_t hostId);
 
     void sending(const RequestFrame &request) override;
-    void answered(const QByteArray &reply, const VarInfo &result) override;
+    void answered(const QByteArray &reply, const ExchangeResult &result) override;
 
     // The figures for the summary, memory sampled once more now; named counts in a fixed
     // order, then the mismatches found (the first few in words).
@@ -91,8 +90,8 @@ private:
     void checkServed(const ServedRequest &served, const InFlight &flight);
     Outcome outcomeOf(const ServedRequest &served);
     void finish(bool good, std::int32_t code, const VarInfo &result,
-                std::vector<OnceReadReport> &expected);
-    void purge(std::int32_t station, std::vector<OnceReadReport> &expected);
+                std::vector<CallbackReport> &expected);
+    void purge(std::int32_t station, std::vector<CallbackReport> &expected);
     void mismatch(const QString &text);
     void sampleMemory();
 

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "gateway/stats/cycle_stats.h"
 
-#include "hostcore/driverapi/result_codes.h"
 #include "hostcore/report/line_state_json.h"
 
-void CycleStats::answered(const QByteArray &, const VarInfo &result)
+void CycleStats::answered(const QByteArray &, const ExchangeResult &result)
 {
     ++exchanges_;
-    switch (resultKind(result.spare)) {
+    switch (result.kind) {
     case ResultKind::Good:
         ++good_;
         break;

@@ -23,7 +23,7 @@ public:
 
     explicit CycleStats(Publish publish) : publish_(std::move(publish)) {}
 
-    void answered(const QByteArray &reply, const VarInfo &result) override;
+    void answered(const QByteArray &reply, const ExchangeResult &result) override;
     void cycleEnded() override;
     void lineChanged(const LineState &line) override;
 

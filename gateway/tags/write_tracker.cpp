@@ -2,11 +2,9 @@
 #include "gateway/tags/write_tracker.h"
 
 #include <algorithm>
+#include <climits>
 
-#include "hostcore/driverapi/byte_forms.h"
-#include "hostcore/driverapi/result_codes.h"
 #include "hostcore/driverapi/wire_limits.h"
-#include "hostcore/work/start_requests.h"
 
 namespace {
 // Worse outcomes win when the entries of one write end differently.
@@ -28,11 +26,24 @@ int rank(WriteOutcome outcome)
     }
     return 5;
 }
+
+WriteOutcome outcomeOf(WorkEnd end)
+{
+    switch (end) {
+    case WorkEnd::Done:
+        return WriteOutcome::Done;
+    case WorkEnd::Purged:
+        return WriteOutcome::Dropped;
+    case WorkEnd::GivenUp:
+    case WorkEnd::NoFrame:
+        break;
+    }
+    return WriteOutcome::Failed;
+}
 } // namespace
 
-WriteTracker::WriteTracker(const DriverApi &api, const ComInfo &comInfo,
-                           const WriteTrackerSettings &settings)
-    : api_(api), comInfo_(comInfo), settings_(settings)
+WriteTracker::WriteTracker(DriverLists &lists, const WriteTrackerSettings &settings)
+    : lists_(lists), settings_(settings)
 {
     timer_ = std::thread([this] { timerLoop(); });
 }
@@ -54,8 +65,9 @@ void WriteTracker::write(const HostTag &tag, int first, const std::vector<std::i
     target.tagged = true;
     const WritePlan plan = planWrite(settings_.framing, target, values);
     if (!plan.reachesController || plan.calls.empty()) {
-        done(WriteOutcome::Refused, plan.note.isEmpty() ? std::string("the wire carries no such write")
-                                                        : plan.note.toStdString());
+        done(WriteOutcome::Refused, plan.note.isEmpty()
+                                        ? std::string("the wire carries no such write")
+                                        : plan.note.toStdString());
         return;
     }
 
@@ -65,7 +77,7 @@ void WriteTracker::write(const HostTag &tag, int first, const std::vector<std::i
         done(WriteOutcome::Refused, "the gateway is stopping");
         return;
     }
-    if (list_.size() + plan.calls.size() > static_cast<std::size_t>(kDriverListLimit)) {
+    if (entriesWaiting_ + plan.calls.size() > static_cast<std::size_t>(kDriverListLimit)) {
         lock.unlock();
         done(WriteOutcome::Refused, "too many writes are waiting for the controller");
         return;
@@ -73,112 +85,119 @@ void WriteTracker::write(const HostTag &tag, int first, const std::vector<std::i
     const std::uint64_t group = nextGroup_++;
     Group &waiting = groups_[group];
     waiting.done = std::move(done);
+    waiting.waiting = static_cast<int>(plan.calls.size());
     waiting.deadline = std::chrono::steady_clock::now() + settings_.timeout;
-    std::vector<Answer> answers;
-    for (const RegisterWriteCall &call : plan.calls) {
-        const std::int32_t hostId = nextHostId_;
-        nextHostId_ = nextHostId_ == INT32_MAX ? 1 : nextHostId_ + 1;
-        const std::int32_t size =
-            api_.SetRegisterData(tag.name, tag.dataType, call.addressText, settings_.station,
-                                 call.data, call.count, hostId, kWriteSubId);
-        if (size == 0) {
-            // Refused by the driver: counted as failed for the write as a whole.
-            waiting.worst = WriteOutcome::Failed;
-            continue;
-        }
-        ++waiting.waiting;
-        const Entry entry{hostId, settings_.station, tag.dataType, call.addressText.toInt(),
-                          call.count, group};
-        if (static_cast<std::size_t>(size) > list_.size()) {
-            list_.push_back(entry);
-            continue;
-        }
-        // In the place of the first waiting entry of the same variable, behind the head.
-        const auto same = std::find_if(list_.begin() + (list_.empty() ? 0 : 1), list_.end(),
-                                       [&](const Entry &kept) {
-                                           return kept.station == entry.station &&
-                                                  kept.dataType == entry.dataType &&
-                                                  kept.address == entry.address &&
-                                                  kept.count == entry.count;
-                                       });
-        if (same == list_.end()) {
-            list_.push_back(entry); // not expected: keep following it all the same
-            continue;
-        }
-        std::vector<std::uint64_t> &replacedGroups = replaced_[hostId];
-        replacedGroups.push_back(same->group);
-        const auto earlier = replaced_.find(same->hostId);
-        if (earlier != replaced_.end()) {
-            replacedGroups.insert(replacedGroups.end(), earlier->second.begin(),
-                                  earlier->second.end());
-            replaced_.erase(earlier);
-        }
-        *same = entry;
-    }
-    if (waiting.waiting == 0)
-        settleOne(group, waiting.worst, answers);
+    for (const RegisterWriteCall &call : plan.calls)
+        queued_.push_back({group, tag.name, tag.dataType, call});
+    entriesWaiting_ += plan.calls.size();
     lock.unlock();
     wake_.notify_all();
-    give(answers);
 }
 
-void WriteTracker::replyComing()
+void WriteTracker::beforeRequest()
 {
-    mutex_.lock();
-}
-
-void WriteTracker::answered(const QByteArray &, const VarInfo &result)
-{
-    std::vector<Answer> answers;
+    std::vector<Call> calls;
     {
-        const std::lock_guard<std::mutex> lock(mutex_, std::adopt_lock);
-        const ResultKind kind = resultKind(result.spare);
-        const bool finished =
-            kind == ResultKind::GivenUp ||
-            (kind == ResultKind::Good && comInfo_.receivedReplies >= comInfo_.expectedReplies);
-        if (finished && result.hostSubId == kWriteSubId)
-            settle(result.hostId,
-                   kind == ResultKind::Good ? WriteOutcome::Done : WriteOutcome::Failed, answers);
-        if (kind == ResultKind::GivenUp) {
-            // The purge after a give-up: every waiting write of the station, or of all.
-            std::vector<std::int32_t> purged;
-            for (const Entry &entry : list_) {
-                if (!settings_.perVariableStation || entry.station == result.station)
-                    purged.push_back(entry.hostId);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (queued_.empty())
+            return;
+        calls.swap(queued_);
+    }
+    std::vector<Settled> settled;
+    int gone = 0; // entries that never went into the driver's list
+    for (const Call &call : calls) {
+        const WorkId entry = nextEntry_++;
+        const std::int32_t hostId = nextHostId_;
+        nextHostId_ = nextHostId_ == INT32_MAX ? 1 : nextHostId_ + 1;
+        const WriteAdded added =
+            lists_.addWrite(entry, call.name, call.dataType, call.call.addressText,
+                            settings_.station, call.call.data, call.call.count, hostId);
+        switch (added.outcome) {
+        case WriteAdd::Added:
+            entries_[entry] = call.group;
+            break;
+        case WriteAdd::Merged: {
+            entries_[entry] = call.group;
+            // The entry whose place this one took is superseded once this one has its outcome,
+            // and so are the ones that entry had taken over.
+            std::vector<std::uint64_t> &over = replaced_[entry];
+            const auto earlier = entries_.find(*added.superseded);
+            if (earlier != entries_.end()) {
+                over.push_back(earlier->second);
+                entries_.erase(earlier);
             }
-            for (const std::int32_t hostId : purged)
-                settle(hostId, WriteOutcome::Dropped, answers);
+            const auto chain = replaced_.find(*added.superseded);
+            if (chain != replaced_.end()) {
+                over.insert(over.end(), chain->second.begin(), chain->second.end());
+                replaced_.erase(chain);
+            }
+            ++gone; // one entry of the list now serves two writes
+            break;
+        }
+        case WriteAdd::ListFull:
+            settled.push_back({call.group, WriteOutcome::Dropped});
+            ++gone;
+            break;
+        case WriteAdd::Refused:
+        case WriteAdd::ImageOnly:
+            // Refused by the driver, or not sent: counted as failed for the write as a whole.
+            settled.push_back({call.group, WriteOutcome::Failed});
+            ++gone;
+            break;
         }
     }
-    give(answers);
+    apply(settled, gone);
 }
 
-void WriteTracker::settle(std::int32_t hostId, WriteOutcome outcome, std::vector<Answer> &answers)
+void WriteTracker::answered(const QByteArray &, const ExchangeResult &result)
 {
-    const auto found = std::find_if(list_.begin(), list_.end(),
-                                    [&](const Entry &entry) { return entry.hostId == hostId; });
-    if (found == list_.end())
+    if (result.writes.empty())
         return;
-    const std::uint64_t group = found->group;
-    list_.erase(found);
-    settleOne(group, outcome, answers);
-    const auto replaced = replaced_.find(hostId);
+    std::vector<Settled> settled;
+    int gone = 0;
+    for (const EndedWork &ended : result.writes) {
+        if (entries_.count(ended.id) == 0)
+            continue;
+        settle(ended.id, outcomeOf(ended.end), settled);
+        ++gone;
+    }
+    apply(settled, gone);
+}
+
+void WriteTracker::settle(WorkId entry, WriteOutcome outcome, std::vector<Settled> &settled)
+{
+    const auto found = entries_.find(entry);
+    settled.push_back({found->second, outcome});
+    entries_.erase(found);
+    const auto replaced = replaced_.find(entry);
     if (replaced == replaced_.end())
         return;
     for (const std::uint64_t earlier : replaced->second)
-        settleOne(earlier, WriteOutcome::Superseded, answers);
+        settled.push_back({earlier, WriteOutcome::Superseded});
     replaced_.erase(replaced);
 }
 
-void WriteTracker::settleOne(std::uint64_t group, WriteOutcome outcome,
-                             std::vector<Answer> &answers)
+void WriteTracker::apply(const std::vector<Settled> &settled, int entriesGone)
 {
-    const auto found = groups_.find(group);
+    std::vector<Answer> answers;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        entriesWaiting_ -=
+            std::min<std::size_t>(entriesWaiting_, static_cast<std::size_t>(entriesGone));
+        for (const Settled &one : settled)
+            settleOne(one, answers);
+    }
+    give(answers);
+}
+
+void WriteTracker::settleOne(const Settled &settled, std::vector<Answer> &answers)
+{
+    const auto found = groups_.find(settled.group);
     if (found == groups_.end())
         return; // answered already (a timeout)
     Group &waiting = found->second;
-    if (rank(outcome) > rank(waiting.worst))
-        waiting.worst = outcome;
+    if (rank(settled.outcome) > rank(waiting.worst))
+        waiting.worst = settled.outcome;
     if (--waiting.waiting > 0)
         return;
     answers.emplace_back(std::move(waiting.done), waiting.worst);
@@ -219,6 +238,7 @@ void WriteTracker::stop()
         if (stopping_ && !timer_.joinable())
             return;
         stopping_ = true;
+        queued_.clear();
         for (auto &[group, waiting] : groups_)
             answers.emplace_back(std::move(waiting.done), WriteOutcome::Timeout);
         groups_.clear();

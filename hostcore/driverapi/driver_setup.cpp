@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "hostcore/driverapi/driver_setup.h"
 
-#include "hostcore/work/once_read_callback.h"
-
 void fillComInfo(ComInfo &settings, const DriverSettings &chosen)
 {
     settings = ComInfo{};
@@ -18,7 +16,6 @@ void fillComInfo(ComInfo &settings, const DriverSettings &chosen)
 void handOverSettings(const DriverApi &api, ComInfo &settings)
 {
     api.SetComInfo(&settings);
-    api.RegistCallBackFuncIntf(noteOnceReadReport, 0);
 }
 
 int handOverTags(const DriverApi &api, const std::vector<HostTag> &tags)

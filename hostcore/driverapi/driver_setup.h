@@ -27,7 +27,7 @@ struct DriverSettings {
 
 void fillComInfo(ComInfo &settings, const DriverSettings &chosen);
 
-// SetComInfo and RegistCallBackFuncIntf.
+// SetComInfo. The callback is the model of the driver's lists' (work/driver_lists.h).
 void handOverSettings(const DriverApi &api, ComInfo &settings);
 
 // The tags become the cyclic read list (ReCreatReadVarList); returns its size.

@@ -6,7 +6,6 @@
 #include "hostcore/driverapi/byte_forms.h"
 #include "hostcore/driverapi/data_types.h"
 #include "hostcore/driverapi/result_codes.h"
-#include "hostcore/work/once_read_callback.h"
 #include "hostcore/work/start_requests.h"
 
 namespace {
@@ -21,9 +20,6 @@ constexpr milliseconds kQuietAfterReply(20);
 
 // Room kept in the reply buffer: more than any reply the driver expects.
 constexpr int kReplyRoom = 4096;
-
-// The hostSubId the driver gives the cyclic read entries it builds from the tags.
-constexpr std::int32_t kCyclicSubId = -1;
 
 VariableRole roleOf(const VarInfo &var)
 {
@@ -55,8 +51,7 @@ VariableLabel labelOf(const OnceRead &read)
 
 // The dropped writes by their --write option, with the elements they did not write: the
 // entries of one write (an element or value each) stand next to each other.
-std::vector<DroppedItem> droppedItems(const DroppedWork &dropped,
-                                      const std::vector<OnceRead> &purgedOnceReads)
+std::vector<DroppedItem> droppedItems(const DroppedWork &dropped)
 {
     std::vector<DroppedItem> items;
     for (const PendingWrite &write : dropped.writes) {
@@ -71,18 +66,17 @@ std::vector<DroppedItem> droppedItems(const DroppedWork &dropped,
                           write.elements, write.station},
                          write.text});
     }
-    for (const std::vector<OnceRead> *reads : {&purgedOnceReads, &dropped.onceReads}) {
-        for (const OnceRead &read : *reads)
-            items.push_back({labelOf(read), QString()});
-    }
+    for (const OnceRead &read : dropped.onceReads)
+        items.push_back({labelOf(read), QString()});
     return items;
 }
 } // namespace
 
-ExchangeLoop::ExchangeLoop(const DriverApi &api, ComInfo &settings, Link &link,
-                           const std::vector<HostTag> &tags, PendingWork &work, HostReport &report,
-                           FrameTrace *trace, const LoopSettings &loop)
-    : api_(api), settings_(settings), link_(link), tags_(tags), work_(work), report_(report),
+ExchangeLoop::ExchangeLoop(DriverLists &lists, Link &link, const std::vector<HostTag> &tags,
+                           PendingWork &work, HostReport &report, FrameTrace *trace,
+                           const LoopSettings &loop)
+    : lists_(lists), api_(lists.api()), settings_(lists.settings()), link_(link), tags_(tags),
+      work_(work), report_(report),
       trace_(trace), loop_(loop), pacer_(loop.interval), backoff_(loop.reconnectMax),
       guard_(loop.timeout, link.reopensAfterTimeout(), loop.line), maxAge_(loop.maxAge),
       passes_(tags), told_(tags.size(), ValueQuality::NeverRead), tagFigures_(tags.size())
@@ -112,7 +106,11 @@ ExchangeSummary ExchangeLoop::run()
         checkAges();
         if (cycleDue() && !beginCycle())
             break;
-        const RequestFrame *request = api_.ComCommunication();
+        for (ExchangeObserver *observer : loop_.observers)
+            observer->beforeRequest();
+        const RequestAsked asked = lists_.next();
+        handleEnded(asked);
+        const RequestFrame *request = asked.request;
         if (request == nullptr) {
             const Clock::duration idle = std::max<Clock::duration>(loop_.gap, kIdleWait);
             if (stopping_ || nothingLeft() || !waitUntil(Clock::now() + idle))
@@ -187,21 +185,19 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
         link_.replyIncomplete();
 
     ++summary_.exchanges;
-    for (ExchangeObserver *observer : loop_.observers)
-        observer->replyComing();
-    const VarInfo *result = api_.DataCom(reply, reply.size());
+    const ExchangeResult result = lists_.answer(reply, reply.size());
     if (trace_ != nullptr)
-        trace_->replied(reply, expected, result->spare);
+        trace_->replied(reply, expected, result.code);
     for (ExchangeObserver *observer : loop_.observers)
-        observer->answered(reply, *result);
-    if (resultKind(result->spare) == ResultKind::Good) {
+        observer->answered(reply, result);
+    if (result.kind == ResultKind::Good) {
         backoff_.reset();
         guard_.answeredInTime(station);
         readInDoubt_ = readInDoubt_ || guard_.inDoubt();
         if (line_.answered(station, WallClock::now()))
             lineChanged();
     }
-    countResult(*result, figures);
+    countResult(result, figures);
     if (loop_.exchanges && summary_.exchanges >= *loop_.exchanges)
         stopping_ = true;
     return true;
@@ -338,11 +334,10 @@ VariableFigures *ExchangeLoop::figuresOf(const VarInfo &var)
 
 // `figures` are those of the variable that was in flight: after a retry the result record
 // still describes the variable finished before it.
-void ExchangeLoop::countResult(const VarInfo &result, VariableFigures *figures)
+void ExchangeLoop::countResult(const ExchangeResult &result, VariableFigures *figures)
 {
-    const int code = result.spare;
-    const ResultKind kind = resultKind(code);
-    switch (kind) {
+    const int code = result.code;
+    switch (result.kind) {
     case ResultKind::Good:
         ++summary_.goodReplies;
         break;
@@ -360,30 +355,60 @@ void ExchangeLoop::countResult(const VarInfo &result, VariableFigures *figures)
 
     // Only a finished variable is described by the result record; after a retry, or a good
     // reply that leaves the variable waiting for more, it still shows the one before.
-    const bool finished =
-        kind == ResultKind::GivenUp ||
-        (kind == ResultKind::Good && settings_.receivedReplies >= settings_.expectedReplies);
-    const VariableRole role = roleOf(result);
-    const bool givenUp = finished && kind == ResultKind::GivenUp;
-    if (givenUp)
-        report_.givenUp(labelOf(result), code);
-    if (finished && role == VariableRole::Write) {
-        const bool known =
-            work_.writeFinished(result.station, result.dataType, result.address).has_value();
-        if (kind == ResultKind::Good)
-            report_.writeFinished(labelOf(result));
-        else if (known)
-            ++summary_.writesNotDone;
-    }
-    // The callback ran inside DataCom, for this variable or for once-reads a give-up purged.
-    const std::vector<OnceRead> purged = handleOnceReadReports(givenUp ? &result : nullptr);
-    if (givenUp)
-        dropWorkAfterGiveUp(result.station, purged);
-    if (finished && role == VariableRole::Read)
-        tagFinished(result, kind == ResultKind::Good);
-    if (finished)
+    const VarInfo &record = *result.record;
+    const VariableRole role = roleOf(record);
+    if (result.finished && result.kind == ResultKind::GivenUp)
+        report_.givenUp(labelOf(record), code);
+    if (result.finished && result.kind == ResultKind::Good && role == VariableRole::Write)
+        report_.writeFinished(labelOf(record));
+    handleEnded(result);
+    if (result.finished && role == VariableRole::Read)
+        tagFinished(record, result.kind == ResultKind::Good);
+    if (result.finished)
         readInDoubt_ = false;
     checkCycleEnd();
+}
+
+// The writes and once-reads that ended in a call: counted and struck off the host's work, the
+// once-reads and what a purge took reported (a write that ends well is reported from the
+// result record, also when the host does not keep it, as the gateway does not).
+void ExchangeLoop::handleEnded(const EndedInCall &ended)
+{
+    DroppedWork dropped;
+    for (const EndedWork &write : ended.writes) {
+        const std::optional<PendingWrite> known = work_.takeWrite(write.id);
+        switch (write.end) {
+        case WorkEnd::GivenUp:
+            if (known)
+                ++summary_.writesNotDone;
+            break;
+        case WorkEnd::Purged:
+            if (known)
+                dropped.writes.push_back(*known);
+            break;
+        case WorkEnd::Done:
+        case WorkEnd::NoFrame:
+            break;
+        }
+    }
+    for (const EndedWork &onceRead : ended.onceReads) {
+        const std::optional<OnceRead> read = work_.takeOnceRead(onceRead.id);
+        if (!read)
+            continue;
+        if (onceRead.end == WorkEnd::Purged) {
+            dropped.onceReads.push_back(*read);
+            continue;
+        }
+        const bool well = onceRead.end == WorkEnd::Done;
+        report_.onceReadFinished(
+            labelOf(*read), well,
+            well ? readImage(read->target.dataType, read->target.addressText, read->target.count)
+                 : std::vector<std::int32_t>());
+    }
+    if (dropped.writes.empty() && dropped.onceReads.empty())
+        return;
+    summary_.writesNotDone += dropped.writes.size();
+    report_.workDropped(droppedItems(dropped), static_cast<int>(dropped.writes.size()));
 }
 
 void ExchangeLoop::tagFinished(const VarInfo &result, bool good)
@@ -409,47 +434,10 @@ void ExchangeLoop::tagFinished(const VarInfo &result, bool good)
         observer->tagFinished(index, value);
 }
 
-std::vector<OnceRead> ExchangeLoop::handleOnceReadReports(const VarInfo *givenUp)
-{
-    std::vector<OnceRead> purged;
-    if (notedOnceReadReports().empty())
-        return purged; // the callback did not run: the common case, a cyclic read
-    for (const OnceReadReport &noted : takeOnceReadReports()) {
-        if (noted.callbackTag != settings_.callbackTag)
-            continue;
-        const std::optional<OnceRead> read = work_.takeOnceRead(noted.hostSubId);
-        if (!read)
-            continue;
-        const bool well = noted.status == kOnceReadFinishedWell;
-        // Status 2 in the call that gave another variable up: the purge took it.
-        if (!well && givenUp != nullptr &&
-            (roleOf(*givenUp) != VariableRole::OnceRead || givenUp->hostSubId != noted.hostSubId)) {
-            purged.push_back(*read);
-            continue;
-        }
-        report_.onceReadFinished(
-            labelOf(*read), well,
-            well ? readImage(read->target.dataType, read->target.addressText, read->target.count)
-                 : std::vector<std::int32_t>());
-    }
-    return purged;
-}
-
-void ExchangeLoop::dropWorkAfterGiveUp(std::int32_t station,
-                                       const std::vector<OnceRead> &purgedOnceReads)
-{
-    const DroppedWork dropped = work_.dropAfterGiveUp(station);
-    if (dropped.writes.empty() && dropped.onceReads.empty() && purgedOnceReads.empty())
-        return;
-    summary_.writesNotDone += dropped.writes.size();
-    report_.workDropped(droppedItems(dropped, purgedOnceReads),
-                        static_cast<int>(dropped.writes.size()));
-}
-
 bool ExchangeLoop::nothingLeft() const
 {
     // Without tags there is nothing to poll once the writes and once-reads are done.
-    return tags_.empty() && work_.empty();
+    return tags_.empty() && lists_.idle();
 }
 
 // A cycle is due when none is open, there are tags, and the writes and once-reads handed
@@ -457,7 +445,7 @@ bool ExchangeLoop::nothingLeft() const
 // them. Work handed over later (--repeat-work) goes along with the cycles.
 bool ExchangeLoop::cycleDue()
 {
-    startUpDone_ = startUpDone_ || work_.empty();
+    startUpDone_ = startUpDone_ || lists_.idle();
     return startUpDone_ && !tags_.empty() && !passes_.passOpen();
 }
 

@@ -49,6 +49,7 @@
 #include "hostcore/report/frame_trace.h"
 #include "hostcore/report/host_report.h"
 #include "hostcore/work/host_tag.h"
+#include "hostcore/work/driver_lists.h"
 #include "hostcore/work/pending_work.h"
 
 struct LoopSettings {
@@ -68,9 +69,11 @@ struct LoopSettings {
 
 class ExchangeLoop {
 public:
-    ExchangeLoop(const DriverApi &api, ComInfo &settings, Link &link,
-                 const std::vector<HostTag> &tags, PendingWork &work, HostReport &report,
-                 FrameTrace *trace, const LoopSettings &loop);
+    // The loop asks and answers the driver through `lists`, on this thread; `work` is the
+    // program's own record of the writes and once-reads it handed over (empty for a program
+    // that keeps its own books, as the gateway's write tracker does).
+    ExchangeLoop(DriverLists &lists, Link &link, const std::vector<HostTag> &tags,
+                 PendingWork &work, HostReport &report, FrameTrace *trace, const LoopSettings &loop);
 
     ExchangeSummary run();
 
@@ -86,11 +89,8 @@ private:
     // Reads until the reply is complete or `deadline` (the send's time plus the timeout).
     ReadOutcome receive(int expectedLength, QByteArray &reply, Clock::time_point deadline,
                         QString &error);
-    void countResult(const VarInfo &result, VariableFigures *figures);
-    // Reports the once-reads the callback finished; returns those that the give-up of
-    // `givenUp` (null: none) purged, for the report of the purge.
-    std::vector<OnceRead> handleOnceReadReports(const VarInfo *givenUp);
-    void dropWorkAfterGiveUp(std::int32_t station, const std::vector<OnceRead> &purgedOnceReads);
+    void countResult(const ExchangeResult &result, VariableFigures *figures);
+    void handleEnded(const EndedInCall &ended);
     void tagFinished(const VarInfo &result, bool good);
     bool cycleDue();
     bool beginCycle(); // false when interrupted
@@ -112,6 +112,7 @@ private:
     const std::vector<std::int32_t> &readImage(std::int32_t dataType, const QString &addressText,
                                                std::int32_t count);
 
+    DriverLists &lists_;
     const DriverApi &api_;
     ComInfo &settings_;
     Link &link_;

@@ -10,20 +10,22 @@
 
 #include "hostcore/exchange/line_state.h"
 #include "hostcore/tags/tag_value.h"
+#include "hostcore/work/driver_lists.h"
 #include "jetter/records.h"
 
 class ExchangeObserver {
 public:
     virtual ~ExchangeObserver() = default;
 
+    // Before the loop asks the driver for the next request: the time to hand the driver work
+    // that other threads queued for the exchange thread (the gateway's writes).
+    virtual void beforeRequest() {}
     // The request the driver handed out, before it goes on the link.
     virtual void sending(const RequestFrame &) {}
-    // Just before DataCom: with answered(), it brackets the call, so that a watcher can keep
-    // other threads' list changes out of it.
-    virtual void replyComing() {}
-    // The bytes that came back and the driver's result record, right after DataCom and before
-    // the loop handles the callback's reports.
-    virtual void answered(const QByteArray &, const VarInfo &) {}
+    // The bytes that came back and what the driver made of them (result record, code, the
+    // writes and once-reads that ended, the callback's reports), right after DataCom and
+    // before the loop reports it.
+    virtual void answered(const QByteArray &, const ExchangeResult &) {}
     // The read of the tag at this place in the tag list finished, read well or given up; its
     // value and quality as they are now (TagPasses::live).
     virtual void tagFinished(int, const TagValue &) {}

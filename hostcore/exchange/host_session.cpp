@@ -14,24 +14,25 @@ bool runSession(const SessionParts &parts, const HostWork &work, const SessionSe
     ComInfo comInfo;
     fillComInfo(comInfo, settings.driver);
     handOverSettings(api, comInfo);
-    handOverTags(api, work.tags);
+    DriverLists lists(api, comInfo);
+    lists.rebuild(work.tags);
 
     parts.report.started(
         {parts.driver.path(), parts.link.description(), settings.driver.framing, work.tags.size()});
-    PendingWork pending(settings.driver.perVariableStation);
-    queueWrites(api, comInfo, work.writes, pending, parts.report, settings.numbering);
-    if (!queueOnceReads(api, comInfo, work.onceReads, pending, error, settings.numbering))
+    PendingWork pending;
+    queueWrites(lists, work.writes, pending, parts.report, settings.numbering);
+    if (!queueOnceReads(lists, work.onceReads, pending, error, settings.numbering))
         return false;
 
     LoopSettings loopSettings = settings.loop;
     std::unique_ptr<WorkRepeater> repeater;
     if (settings.repeatWorkEvery > 0) {
-        repeater = std::make_unique<WorkRepeater>(api, comInfo, work.writes, work.onceReads,
-                                                  pending, parts.report, settings.numbering,
+        repeater = std::make_unique<WorkRepeater>(lists, work.writes, work.onceReads, pending,
+                                                  parts.report, settings.numbering,
                                                   settings.repeatWorkEvery);
         loopSettings.observers.insert(loopSettings.observers.begin(), repeater.get());
     }
-    ExchangeLoop loop(api, comInfo, parts.link, work.tags, pending, parts.report, parts.trace,
+    ExchangeLoop loop(lists, parts.link, work.tags, pending, parts.report, parts.trace,
                       loopSettings);
     summary = loop.run();
     if (settings.beforeSummary)

@@ -6,11 +6,10 @@ namespace {
 constexpr std::int32_t kLastFirstSubId = 1000000000;
 } // namespace
 
-WorkRepeater::WorkRepeater(const DriverApi &api, const ComInfo &settings,
-                           const std::vector<WriteRequest> &writes,
+WorkRepeater::WorkRepeater(DriverLists &lists, const std::vector<WriteRequest> &writes,
                            const std::vector<VariableTarget> &onceReads, PendingWork &work,
                            HostReport &report, const WorkNumbering &numbering, int everyCycles)
-    : api_(api), settings_(settings), writes_(writes), onceReads_(onceReads), work_(work),
+    : lists_(lists), writes_(writes), onceReads_(onceReads), work_(work),
       report_(report), numbering_(numbering), everyCycles_(everyCycles)
 {
     numbering_.firstHostSubId += static_cast<std::int32_t>(onceReads_.size());
@@ -18,13 +17,13 @@ WorkRepeater::WorkRepeater(const DriverApi &api, const ComInfo &settings,
 
 void WorkRepeater::cycleEnded()
 {
-    if (++cyclesSince_ < everyCycles_ || !work_.empty())
+    if (++cyclesSince_ < everyCycles_ || !lists_.idle())
         return;
     cyclesSince_ = 0;
     ++batches_;
-    queueWrites(api_, settings_, writes_, work_, report_, numbering_);
+    queueWrites(lists_, writes_, work_, report_, numbering_);
     QString error; // the same once-reads were taken before; a refusal only leaves one out
-    queueOnceReads(api_, settings_, onceReads_, work_, error, numbering_);
+    queueOnceReads(lists_, onceReads_, work_, error, numbering_);
     numbering_.firstHostSubId += static_cast<std::int32_t>(onceReads_.size());
     if (numbering_.firstHostSubId > kLastFirstSubId)
         numbering_.firstHostSubId = 0;

@@ -16,8 +16,7 @@
 
 class WorkRepeater : public ExchangeObserver {
 public:
-    WorkRepeater(const DriverApi &api, const ComInfo &settings,
-                 const std::vector<WriteRequest> &writes,
+    WorkRepeater(DriverLists &lists, const std::vector<WriteRequest> &writes,
                  const std::vector<VariableTarget> &onceReads, PendingWork &work,
                  HostReport &report, const WorkNumbering &numbering, int everyCycles);
 
@@ -26,8 +25,7 @@ public:
     int batches() const { return batches_; } // handed over again so far
 
 private:
-    const DriverApi &api_;
-    const ComInfo &settings_;
+    DriverLists &lists_;
     const std::vector<WriteRequest> &writes_;
     const std::vector<VariableTarget> &onceReads_;
     PendingWork &work_;

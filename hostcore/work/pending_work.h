@@ -2,26 +2,19 @@
 #ifndef JETTER_HOSTCORE_WORK_PENDING_WORK_H
 #define JETTER_HOSTCORE_WORK_PENDING_WORK_H
 
-// The writes and once-reads the host handed to the driver before the loop, until the driver
-// has finished them. The loop counts its cycles only from when none is left, so that one
-// cycle (--once) shows every tag as read after the writes went out.
-//
-// Writes are kept as the driver keeps them, one entry a write list entry in the list's
-// order: SetRegisterData returns the list's size, so each call shows whether it added an
-// entry or put its write in the place of a waiting one of the same station, type, address and
-// count. A write's result carries its station, type and address; the oldest entry that
-// matches is finished. Once-reads are known one by one by their hostSubId, which comes back
-// in the callback.
-//
-// The driver does not report the writes its purge after a give-up drops: what is left here
-// of the stations it purged is what was dropped.
+// The --write and --read-once work jetter-host and jetter-soak handed to the driver and not
+// yet seen end, by the WorkId that the model of the driver's lists (work/driver_lists.h)
+// hands back with each outcome: what the reports name each entry by. The lists' rules are
+// the model's; this only keeps the host's words for each entry.
 
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
+#include "hostcore/work/driver_lists.h"
 #include "hostcore/work/variable_target.h"
 
 struct OnceRead {
@@ -50,31 +43,20 @@ struct DroppedWork {
 
 class PendingWork {
 public:
-    explicit PendingWork(bool perVariableStation) : perVariableStation_(perVariableStation) {}
+    // The id to hand the model with the entry.
+    WorkId addWrite(const PendingWrite &write);
+    WorkId addOnceRead(const OnceRead &read);
 
-    // `added`: the write list grew by the call; else the write took the place of the
-    // waiting entry of the same station, type, address and count (never the first, which
-    // the driver may have in flight).
-    void addWrite(const PendingWrite &write, bool added);
-    void addOnceRead(const OnceRead &read);
+    // The entry, which is no longer pending; none for an id not kept here.
+    std::optional<PendingWrite> takeWrite(WorkId id);
+    std::optional<OnceRead> takeOnceRead(WorkId id);
 
-    // The entry a write's result finished; none when no entry matches.
-    std::optional<PendingWrite> writeFinished(std::int32_t station, std::int32_t dataType,
-                                              std::int32_t address);
-    std::optional<OnceRead> takeOnceRead(std::int32_t hostSubId);
-
-    // After a give-up the driver drops the waiting writes and once-reads of that station, or
-    // of every station without per-variable stations. Returns what is dropped here.
-    DroppedWork dropAfterGiveUp(std::int32_t station);
-
-    bool empty() const;
+    bool empty() const { return writes_.empty() && onceReads_.empty(); }
 
 private:
-    bool dropsWith(std::int32_t station, std::int32_t givenUpStation) const;
-
-    bool perVariableStation_;
-    std::vector<PendingWrite> writes_; // in the driver's list order
-    std::vector<OnceRead> onceReads_;
+    WorkId nextId_ = 1;
+    std::unordered_map<WorkId, PendingWrite> writes_;
+    std::unordered_map<WorkId, OnceRead> onceReads_;
 };
 
 #endif

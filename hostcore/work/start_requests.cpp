@@ -27,12 +27,11 @@ WireFraming framingOf(const ComInfo &settings)
 }
 } // namespace
 
-void queueWrites(const DriverApi &api, const ComInfo &settings,
-                 const std::vector<WriteRequest> &writes, PendingWork &work, HostReport &report,
-                 const WorkNumbering &numbering)
+void queueWrites(DriverLists &lists, const std::vector<WriteRequest> &writes, PendingWork &work,
+                 HostReport &report, const WorkNumbering &numbering)
 {
+    const ComInfo &settings = lists.settings();
     const bool toController = settings.setRegisterMode == kWriteToController;
-    std::int32_t listSize = 0;
     std::int32_t hostId = 0;
     for (const WriteRequest &write : writes) {
         const WritePlan plan = planWrite(framingOf(settings), write.target, write.values);
@@ -42,28 +41,31 @@ void queueWrites(const DriverApi &api, const ComInfo &settings,
         const std::int32_t id = numbering.numberHostIds ? hostId++ : 0;
         const std::int32_t station = effectiveStation(settings, write.target);
         for (const RegisterWriteCall &call : plan.calls) {
-            const std::int32_t result = api.SetRegisterData(
-                write.target.label, write.target.dataType, call.addressText,
-                stationOf(settings, write.target), call.data, call.count, id, kWriteSubId);
-            if (result == 0) {
-                route = WriteRoute::Refused;
-                continue;
-            }
-            if (!toController)
-                continue;
-            const bool added = result > listSize;
-            listSize = result;
-            // Entries without a frame leave the list unsent, with no result to wait for.
-            if (!plan.reachesController)
-                continue;
-            // Each call is one entry: a bit element, or a word write whose count is in
-            // 16-bit halves.
+            // Each call is one entry: a bit element, or a word write whose count is in 16-bit
+            // halves.
             const QueuedWrite queued{
                 id, station, write.target.dataType, call.addressText.toInt(),
                 isBitType(write.target.dataType) ? 1 : std::max(1, call.count / 2)};
-            work.addWrite({write.text, write.target.label, station, queued.dataType, queued.address,
-                           call.count, queued.elements},
-                          added);
+            const WorkId entry = work.addWrite({write.text, write.target.label, station,
+                                                queued.dataType, queued.address, call.count,
+                                                queued.elements});
+            const WriteAdded added =
+                lists.addWrite(entry, write.target.label, write.target.dataType,
+                               call.addressText, stationOf(settings, write.target), call.data,
+                               call.count, id);
+            // Entries without a frame leave the list unsent, with no result to wait for.
+            const bool waits =
+                added.outcome == WriteAdd::Added || added.outcome == WriteAdd::Merged;
+            if (!waits || !plan.reachesController)
+                work.takeWrite(entry);
+            if (added.superseded)
+                work.takeWrite(*added.superseded);
+            if (added.outcome == WriteAdd::Refused) {
+                route = WriteRoute::Refused;
+                continue;
+            }
+            if (!toController || !plan.reachesController)
+                continue;
             if (numbering.writeQueued)
                 numbering.writeQueued(queued);
         }
@@ -71,10 +73,10 @@ void queueWrites(const DriverApi &api, const ComInfo &settings,
     }
 }
 
-bool queueOnceReads(const DriverApi &api, const ComInfo &settings,
-                    const std::vector<VariableTarget> &reads, PendingWork &work, QString &error,
-                    const WorkNumbering &numbering)
+bool queueOnceReads(DriverLists &lists, const std::vector<VariableTarget> &reads,
+                    PendingWork &work, QString &error, const WorkNumbering &numbering)
 {
+    const ComInfo &settings = lists.settings();
     std::int32_t hostSubId = numbering.firstHostSubId;
     std::int32_t hostId = 0;
     for (const VariableTarget &target : reads) {
@@ -88,12 +90,18 @@ bool queueOnceReads(const DriverApi &api, const ComInfo &settings,
         var.dataType = target.dataType;
         var.station = stationOf(settings, target);
         var.count = target.count;
+        // The station the driver gives the request it prepares.
+        const WorkId entry =
+            work.addOnceRead({target, effectiveStation(settings, target), hostSubId});
         // Mode 0: the driver prepares the record (address from its text, station, parameters).
-        if (api.AddListOnceReadVar(&var, 0) == 0) {
+        const OnceReadAdd added = lists.addOnceRead(entry, var);
+        if (added == OnceReadAdd::Refused) {
+            work.takeOnceRead(entry);
             error = QStringLiteral("the driver refused the once-read %1").arg(target.label);
             return false;
         }
-        work.addOnceRead({target, var.station, hostSubId});
+        if (added != OnceReadAdd::Added)
+            work.takeOnceRead(entry);
         // The checker works out the station itself rather than take the driver's word.
         if (numbering.onceReadQueued)
             numbering.onceReadQueued({target, effectiveStation(settings, target), hostSubId},

@@ -2,8 +2,9 @@
 #ifndef JETTER_HOSTCORE_WORK_START_REQUESTS_H
 #define JETTER_HOSTCORE_WORK_START_REQUESTS_H
 
-// The --write and --read-once work, handed to the driver before the loop starts. Each is
-// noted in PendingWork so the loop knows when the driver has finished it.
+// The --write and --read-once work, handed to the driver through the model of its lists
+// before the loop starts (and again with --repeat-work). Each entry the driver took is kept
+// in PendingWork by its WorkId, so the loop knows when the driver has finished it.
 //
 // Writes go through SetRegisterData in the byte forms of byte_forms.h, with hostSubId
 // kWriteSubId; once-reads through AddListOnceReadVar with the settings' check code (so the
@@ -13,12 +14,10 @@
 #include <functional>
 #include <vector>
 
-#include "hostcore/driverapi/driver_library.h"
 #include "hostcore/report/host_report.h"
+#include "hostcore/work/driver_lists.h"
 #include "hostcore/work/pending_work.h"
 #include "hostcore/work/write_request.h"
-
-constexpr std::int32_t kWriteSubId = -2;
 
 // A write list entry that is to reach the controller, as the host asked for it.
 struct QueuedWrite {
@@ -38,13 +37,11 @@ struct WorkNumbering {
     std::function<void(const OnceRead &, std::int32_t hostId)> onceReadQueued;
 };
 
-void queueWrites(const DriverApi &api, const ComInfo &settings,
-                 const std::vector<WriteRequest> &writes, PendingWork &work, HostReport &report,
-                 const WorkNumbering &numbering = {});
+void queueWrites(DriverLists &lists, const std::vector<WriteRequest> &writes, PendingWork &work,
+                 HostReport &report, const WorkNumbering &numbering = {});
 
 // Returns false, with `error` naming the once-read, when the driver refuses one.
-bool queueOnceReads(const DriverApi &api, const ComInfo &settings,
-                    const std::vector<VariableTarget> &reads, PendingWork &work, QString &error,
-                    const WorkNumbering &numbering = {});
+bool queueOnceReads(DriverLists &lists, const std::vector<VariableTarget> &reads,
+                    PendingWork &work, QString &error, const WorkNumbering &numbering = {});
 
 #endif

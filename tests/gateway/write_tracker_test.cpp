@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -58,21 +59,23 @@ public:
         DriverSettings driver;
         fillComInfo(comInfo_, driver);
         handOverSettings(library_->api(), comInfo_);
-        handOverTags(library_->api(), tags_);
+        lists_ = std::make_unique<DriverLists>(library_->api(), comInfo_);
+        lists_->rebuild(tags_);
         LinkSettings link;
         link.builtIn = controller;
         link_ = makeBuiltInLink(link, driver.framing);
         EXPECT_TRUE(link_->open(error)) << error.toStdString();
         WriteTrackerSettings settings;
         settings.timeout = writeTimeout;
-        tracker_ = std::make_unique<WriteTracker>(library_->api(), comInfo_, settings);
+        tracker_ = std::make_unique<WriteTracker>(*lists_, settings);
     }
 
     WriteTracker &tracker() { return *tracker_; }
     const HostTag &tag(int index) const { return tags_[static_cast<std::size_t>(index)]; }
     TagValue value(int index) const { return cache_.value(index); }
 
-    void runCycles(int cycles, milliseconds interval = milliseconds(0))
+    void runCycles(int cycles, milliseconds interval = milliseconds(0),
+                   ExchangeObserver *watcher = nullptr)
     {
         LoopSettings settings;
         settings.cycles = cycles;
@@ -80,10 +83,11 @@ public:
         settings.timeout = milliseconds(20);
         settings.reportCycles = false;
         settings.observers = {tracker_.get(), &cache_};
-        PendingWork none(false);
+        if (watcher != nullptr)
+            settings.observers.push_back(watcher);
+        PendingWork none;
         LogReport report;
-        ExchangeLoop loop(library_->api(), comInfo_, *link_, tags_, none, report, nullptr,
-                          settings);
+        ExchangeLoop loop(*lists_, *link_, tags_, none, report, nullptr, settings);
         loop.run();
     }
 
@@ -91,6 +95,7 @@ private:
     std::unique_ptr<DriverLibrary> library_;
     ComInfo comInfo_;
     std::vector<HostTag> tags_;
+    std::unique_ptr<DriverLists> lists_;
     std::unique_ptr<SimulatedLink> link_;
     ValueCache cache_;
     std::unique_ptr<WriteTracker> tracker_;
@@ -150,6 +155,55 @@ TEST(WriteTracker, NoOutcomeInTimeIsATimeoutGivenOnce)
         {"late", WriteOutcome::Timeout}};
     EXPECT_EQ(outcomes.all(), expected);
     EXPECT_EQ(line.value(0).values, std::vector<std::int32_t>{5});
+}
+
+// Holds the exchange of the first write on the link until another thread has made its writes:
+// a writer that waited for the exchange would never return.
+class HoldFirstWrite : public ExchangeObserver {
+public:
+    explicit HoldFirstWrite(std::function<void()> writes) : writes_(std::move(writes)) {}
+
+    void sending(const RequestFrame &request) override
+    {
+        if (held_ || request.var.hostSubId != kWriteSubId)
+            return;
+        held_ = true;
+        std::thread writer([this] {
+            writes_();
+            wroteWhileHeld_ = true;
+        });
+        writer.join();
+    }
+    bool wroteWhileHeld() const { return wroteWhileHeld_; }
+
+private:
+    std::function<void()> writes_;
+    bool held_ = false;
+    bool wroteWhileHeld_ = false;
+};
+
+// Writes that come while a write's exchange runs are handed to the driver after it: the one in
+// flight is done first; of the three that came, the first goes out next, the second waits
+// behind it and the third takes its place (the second superseded, answered with the third).
+TEST(WriteTracker, WritesThatComeDuringAnExchangeAreHandedOverAfterIt)
+{
+    Line line({tagOf("speed", 6, 500)});
+    Outcomes outcomes;
+    line.tracker().write(line.tag(0), 0, {1}, outcomes.note("in flight"));
+    HoldFirstWrite hold([&] {
+        line.tracker().write(line.tag(0), 0, {2}, outcomes.note("next"));
+        line.tracker().write(line.tag(0), 0, {3}, outcomes.note("waiting"));
+        line.tracker().write(line.tag(0), 0, {4}, outcomes.note("last"));
+    });
+    line.runCycles(2, milliseconds(0), &hold);
+    EXPECT_TRUE(hold.wroteWhileHeld());
+    const std::vector<std::pair<std::string, WriteOutcome>> expected = {
+        {"in flight", WriteOutcome::Done},
+        {"next", WriteOutcome::Done},
+        {"last", WriteOutcome::Done},
+        {"waiting", WriteOutcome::Superseded}};
+    EXPECT_EQ(outcomes.all(), expected);
+    EXPECT_EQ(line.value(0).values, std::vector<std::int32_t>{4});
 }
 
 // Writes from several threads while the loop runs: each is answered exactly once, and every
