@@ -202,7 +202,7 @@ TEST_P(DriverListsRules, TellWhatTheDriverDid)
                                QString::fromStdString(address), step.station, data, 2, 0);
             got = wordOf(added.outcome);
             if (added.superseded)
-                got += " " + names[*added.superseded - 1];
+                got += " " + names.at(static_cast<std::size_t>(*added.superseded - 1));
         }
         EXPECT_EQ(got, expect) << name;
     };
@@ -223,7 +223,8 @@ TEST_P(DriverListsRules, TellWhatTheDriverDid)
     const auto note = [&](const EndedInCall &call) {
         for (const std::vector<EndedWork> *list : {&call.writes, &call.onceReads}) {
             for (const EndedWork &work : *list)
-                ended += (ended.empty() ? "" : ", ") + names[work.id - 1] + " " + wordOf(work.end);
+                ended += (ended.empty() ? "" : ", ") +
+                         names.at(static_cast<std::size_t>(work.id - 1)) + " " + wordOf(work.end);
         }
     };
     std::set<std::string> sentNames;
