@@ -119,13 +119,15 @@ bool RawModbusSocket::closedWithin(std::chrono::milliseconds limit)
 Bytes modbusRequest(const Bytes &pdu, std::uint16_t transaction)
 {
     const auto length = static_cast<std::uint16_t>(pdu.size() + 1);
-    Bytes bytes(7 + pdu.size());
-    bytes[0] = static_cast<std::uint8_t>(transaction >> 8);
-    bytes[1] = static_cast<std::uint8_t>(transaction);
-    bytes[4] = static_cast<std::uint8_t>(length >> 8);
-    bytes[5] = static_cast<std::uint8_t>(length);
-    bytes[6] = 1; // the unit identifier
-    std::copy(pdu.begin(), pdu.end(), bytes.begin() + 7);
+    // Transaction, protocol 0, length, unit identifier 1, then the PDU.
+    Bytes bytes = {static_cast<std::uint8_t>(transaction >> 8),
+                   static_cast<std::uint8_t>(transaction),
+                   0,
+                   0,
+                   static_cast<std::uint8_t>(length >> 8),
+                   static_cast<std::uint8_t>(length),
+                   1};
+    bytes.insert(bytes.end(), pdu.begin(), pdu.end());
     return bytes;
 }
 
