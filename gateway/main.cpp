@@ -27,6 +27,7 @@
 #include "gateway/stats/cycle_stats.h"
 #include "gateway/tags/value_cache.h"
 #include "gateway/tags/write_tracker.h"
+#include "hostcore/driverapi/default_driver.h"
 #include "hostcore/driverapi/driver_setup.h"
 #include "hostcore/driverapi/frame_lengths.h"
 #include "hostcore/exchange/exchange_loop.h"
@@ -82,7 +83,7 @@ std::unique_ptr<DriverLibrary> loadDriver(const GatewayConfig &config, QString &
 {
     const QString driverPath =
         config.driverPath.isEmpty()
-            ? DriverLibrary::besideProgram(QStringLiteral(JETTER_DEFAULT_DRIVER))
+            ? DriverLibrary::besideProgram(QString::fromLatin1(defaultDriverPath()))
             : config.driverPath;
     return DriverLibrary::load(driverPath, error);
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "host/cli/host_setup.h"
+#include "hostcore/driverapi/default_driver.h"
 #include "hostcore/exchange/host_session.h"
 #include "hostcore/report/standard_report.h"
 
@@ -29,7 +30,7 @@ const ProgramText kHostProgram = {
     true,
     // The build's libjetter.so beside the program, or for the jetter-host that is installed
     // the installed one (host/CMakeLists.txt).
-    JETTER_DEFAULT_DRIVER,
+    defaultDriverPath(),
 };
 // clang-format on
 } // namespace
