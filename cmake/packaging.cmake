@@ -63,7 +63,9 @@ set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "driver library for Jetter JC-3xx co
 The public headers of libjetter.so with jetter/version.h, a pkg-config file
 (jetter) and a CMake package (find_package(jetter): jetter::headers for
 hosts that load the library by its path, jetter::jetter for hosts that link
-it), the host author's guide and an example host.")
+it), an example host, and the documentation in /usr/share/doc/jetter: the
+host author's guide and the manuals of jetter-host, jetter-sim and
+jetter-gateway.")
 
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME jetter-tools)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libjetter (= ${PROJECT_VERSION})")
