@@ -36,7 +36,7 @@
 #include "hostcore/exchange/session_settings.h"
 #include "hostcore/links/link_factory.h"
 #include "hostcore/links/reply_timeout.h"
-#include "hostcore/links/serial_link.h"
+#include "hostcore/links/serial_settings.h"
 #include "jetter/version.h"
 
 namespace {

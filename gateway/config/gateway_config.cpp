@@ -13,6 +13,7 @@
 #include "hostcore/driverapi/data_types.h"
 #include "hostcore/driverapi/wire_limits.h"
 #include "hostcore/exchange/host_session.h"
+#include "hostcore/links/serial_line_setup.h"
 #include "hostcore/tags/tag_definitions.h"
 #include "hostcore/work/reach_checks.h"
 

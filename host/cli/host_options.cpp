@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 
+#include "hostcore/links/serial_line_setup.h"
 #include "hostcore/tags/number_text.h"
 #include "hostcore/work/variable_target.h"
 #include "jetter/version.h"

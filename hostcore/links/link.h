@@ -38,6 +38,9 @@ public:
     virtual bool isOpen() const = 0;
     // Opens the link, or opens it again after it was lost; false with `error` set.
     virtual bool open(QString &error) = 0;
+    // The last open failed because the device refuses what the settings ask of it (a serial
+    // device without RS-485 mode): opening it again will not help.
+    virtual bool refusedSettings() const { return false; }
     // A connection that is closed and opened again after a reply timed out, so that a late
     // reply dies with it (TCP).
     virtual bool reopensAfterTimeout() const { return false; }

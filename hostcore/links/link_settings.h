@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "hostcore/links/serial_link.h"
+#include "hostcore/links/serial_settings.h"
 
 enum class LinkKind { InProcess, Tcp, Serial };
 

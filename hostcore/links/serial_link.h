@@ -2,40 +2,27 @@
 #ifndef JETTER_HOSTCORE_LINKS_SERIAL_LINK_H
 #define JETTER_HOSTCORE_LINKS_SERIAL_LINK_H
 
-// A controller on a serial line (or a pseudo-terminal standing in for one), in raw mode:
-// no line editing, no echo, no translation of bytes, no flow control.
+// A controller on a serial line (or a pseudo-terminal standing in for one), in raw mode: no
+// line editing, no echo, no translation of bytes, no software flow control; RTS/CTS and the
+// kernel's RS-485 mode when the settings ask for them (serial_line_setup.h).
 
 #include "hostcore/links/descriptor_link.h"
-
-enum class Parity { None, Even, Odd };
-
-struct SerialSettings {
-    QString device;
-    int baud = 9600;
-    int dataBits = 8;
-    Parity parity = Parity::None;
-    int stopBits = 1;
-};
-
-// The baud rates a serial link can be set to.
-bool isSupportedBaud(int baud);
-
-// The bits a character takes on the line: a start bit, the data bits, a parity bit when the
-// line has parity, and the stop bits. 8E1 is 11 bits, 8N1 10.
-int bitsPerCharacter(const SerialSettings &settings);
-
-// "9600 8N1": the baud rate and the character's form.
-QString lineText(const SerialSettings &settings);
+#include "hostcore/links/serial_settings.h"
 
 class SerialLink : public DescriptorLink {
 public:
     explicit SerialLink(const SerialSettings &settings) : settings_(settings) {}
 
+    // "serial /dev/ttyUSB0 9600 8N1", with the flow control or the RS-485 mode after it.
     QString description() const override;
+    // Opens the device and sets it up: the termios record, then the RS-485 record. A device
+    // that refuses the RS-485 record, or takes it changed, is closed again with the reason.
     bool open(QString &error) override;
+    bool refusedSettings() const override { return refusedSettings_; }
 
 private:
     SerialSettings settings_;
+    bool refusedSettings_ = false;
 };
 
 #endif
