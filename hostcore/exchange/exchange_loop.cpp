@@ -91,9 +91,13 @@ ExchangeSummary ExchangeLoop::run()
     const Clock::time_point start = Clock::now();
     if (trace_ != nullptr)
         trace_->note(
-            QStringLiteral("reply timeout %1, gap %2, interval %3, reconnect pause up to %4")
+            QStringLiteral("reply timeout %1, gap %2, interval %3, reconnect pause up to %4%5")
                 .arg(millisecondsText(loop_.timeout), millisecondsText(loop_.gap),
-                     millisecondsText(loop_.interval), millisecondsText(loop_.reconnectMax)));
+                     millisecondsText(loop_.interval), millisecondsText(loop_.reconnectMax),
+                     loop_.line.rs485Delays > Clock::duration::zero()
+                         ? QStringLiteral(", RS-485 delays %1 an exchange")
+                               .arg(millisecondsText(loop_.line.rs485Delays))
+                         : QString()));
     const WallClock::time_point startedAt = WallClock::now();
     if (!tags_.empty())
         line_.watch(settings_.defaultStation, startedAt);

@@ -32,7 +32,7 @@ Clock::duration LateReplyGuard::timeoutFor(int station) const
 
 Clock::duration LateReplyGuard::lateWindow() const
 {
-    return kLateWindowFactor * timeoutFor(troubleStation_);
+    return kLateWindowFactor * timeoutFor(troubleStation_) + timing_.rs485Delays;
 }
 
 Clock::duration LateReplyGuard::listenBeforeReopen() const
@@ -91,9 +91,10 @@ bool LateReplyGuard::tooSoon(Clock::duration elapsed, int requestBytes, int repl
 {
     if (!timed() || !doubt_)
         return false;
-    // 9600 baud, 10 bits a character: a 10-byte request and its 9-byte reply take 19.8 ms.
+    // 9600 baud, 10 bits a character: a 10-byte request and its 9-byte reply take 19.8 ms;
+    // with RS-485 delays of 2 ms before and 3 ms after the request, 24.8 ms.
     const auto bits =
         static_cast<std::int64_t>(requestBytes + replyBytes) * timing_.bitsPerCharacter;
     const std::chrono::nanoseconds onTheLine(bits * 1000000000 / timing_.baud);
-    return elapsed < onTheLine;
+    return elapsed < onTheLine + timing_.rs485Delays;
 }

@@ -13,14 +13,15 @@
 //   serial, built-in      send; every value read is uncertain until the next quiet late
 //                         window, before the next send, has passed
 //
-// A quiet late window ends once the line has been quiet for 3 x the reply timeout: a late
-// reply that comes meanwhile is dropped. A late reply that comes after the first window can
-// only be taken for the one exchange that follows it, whose value is uncertain; the second
-// window finds the reply it displaced. On a line whose baud rate is known (timed), a reply
-// that completes sooner than its request's and its own bytes could have crossed the line is
-// stray while the line is in doubt: it answers an earlier request. Stray bytes double the
-// reply timeout of the station whose reply timed out last, up to 10 x the configured one; 100
-// good replies in time in a row bring it back.
+// A quiet late window ends once the line has been quiet for 3 x the reply timeout (and the
+// RS-485 delays of one exchange): a late reply that comes meanwhile is dropped. A late reply that
+// comes after the first window can only be taken for the one exchange that follows it, whose value
+// is uncertain; the second window finds the reply it displaced. On a line whose baud rate is known
+// (timed), a reply that completes sooner than its request's and its own bytes could have crossed
+// the line is stray while the line is in doubt: it answers an earlier request. In RS-485 mode the
+// delays before and after the request are part of that time. Stray bytes double the reply timeout
+// of the station whose reply timed out last, up to 10 x the configured one; 100 good replies in
+// time in a row bring it back.
 //
 // Used by the exchange loop's thread only.
 
@@ -29,10 +30,12 @@
 #include "hostcore/exchange/interruptible_wait.h"
 
 // The serial line's timing, where it is known: the baud rate given for the line (--baud, or
-// baud in the gateway's [link]), 0 when it is not.
+// baud in the gateway's [link]), 0 when it is not; and the time that RS-485 mode's delays
+// before and after each request add to every exchange.
 struct LineTiming {
     int baud = 0;
     int bitsPerCharacter = 10;
+    Clock::duration rs485Delays{0};
 };
 
 class LateReplyGuard {
@@ -41,7 +44,7 @@ public:
     LateReplyGuard(Clock::duration timeout, bool reopens, const LineTiming &timing);
 
     Clock::duration timeoutFor(int station) const;
-    // 3 x the reply timeout of the station whose trouble came last.
+    // 3 x the reply timeout of the station whose trouble came last, and the RS-485 delays.
     Clock::duration lateWindow() const;
 
     // What an exchange's reply was.

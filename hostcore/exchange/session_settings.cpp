@@ -23,6 +23,7 @@ SessionSettings sessionSettings(const DriverSettings &driver, const LinkSettings
     settings.loop.reconnectMax = fromMilliseconds(timing.reconnectMaxMs);
     if (link.lineTimed)
         settings.loop.line = {link.serial.baud, bitsPerCharacter(link.serial)};
+    settings.loop.line.rs485Delays = std::chrono::milliseconds(rs485DelaysMs(link.serial));
     if (timing.maxAgeMs)
         settings.loop.maxAge = fromMilliseconds(*timing.maxAgeMs);
     return settings;

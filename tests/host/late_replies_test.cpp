@@ -96,4 +96,24 @@ TEST(LateReplyGuard, AReplySoonerThanTheLineLetsItIsStrayInDoubt)
     untimed.timedOut(kStation);
     EXPECT_FALSE(untimed.tooSoon(milliseconds(0), 10, 9)) << "the line's rate is not known";
 }
+
+// In RS-485 mode every exchange also spends the delays before and after its request: with 2 ms
+// and 3 ms the same exchange takes 24.79 ms, and a quiet late window lasts that much longer.
+TEST(LateReplyGuard, Rs485DelaysLengthenTheLineTimeAndTheLateWindow)
+{
+    const LineTiming delayed{9600, 10, milliseconds(5)};
+    LateReplyGuard guard(kTimeout, false, delayed);
+    guard.timedOut(kStation);
+    EXPECT_EQ(guard.lateWindow(), 3 * kTimeout + milliseconds(5));
+    EXPECT_TRUE(guard.tooSoon(milliseconds(24), 10, 9));
+    EXPECT_FALSE(guard.tooSoon(milliseconds(25), 10, 9));
+    guard.strayBytes(kStation);
+    EXPECT_EQ(guard.lateWindow(), 3 * 2 * kTimeout + milliseconds(5)) << "grown once";
+
+    // The rate unknown, the delays still lengthen the window.
+    LateReplyGuard untimed(kTimeout, false, LineTiming{0, 10, milliseconds(5)});
+    untimed.timedOut(kStation);
+    EXPECT_EQ(untimed.lateWindow(), 3 * kTimeout + milliseconds(5));
+    EXPECT_FALSE(untimed.tooSoon(milliseconds(0), 10, 9));
+}
 } // namespace
