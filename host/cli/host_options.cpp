@@ -21,6 +21,7 @@ enum class Group { Driver, Tags, Work, Run, Output, Link, Simulator };
 struct Parse {
     HostOptions &out;
     QSet<QString> given; // the long names of the options given
+    QString refusal;     // why a value was refused, where more than what was expected
 };
 
 // Applies a value; false when the value is not what the option takes.
@@ -154,6 +155,53 @@ bool readBaud(Parse &parse, const QString &value)
     return true;
 }
 
+bool readFlow(Parse &parse, const QString &value)
+{
+    if (value == QLatin1String("none"))
+        parse.out.link.serial.flow = FlowControl::None;
+    else if (value == QLatin1String("rtscts"))
+        parse.out.link.serial.flow = FlowControl::RtsCts;
+    else if (value == QLatin1String("xonxoff"))
+        parse.refusal = softwareFlowRefusal();
+    else
+        return false;
+    return parse.refusal.isEmpty();
+}
+
+Rs485Settings &rs485Of(Parse &parse)
+{
+    std::optional<Rs485Settings> &rs485 = parse.out.link.serial.rs485;
+    if (!rs485)
+        rs485.emplace();
+    return *rs485;
+}
+
+// BEFORE,AFTER: whole milliseconds, each from 0 to the longest the kernel takes.
+bool readRs485Delays(Parse &parse, const QString &value)
+{
+    const QStringList parts = value.split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return false;
+    const std::optional<std::int64_t> before = parseIntegerIn(parts[0], 0, kLongestRs485DelayMs);
+    const std::optional<std::int64_t> after = parseIntegerIn(parts[1], 0, kLongestRs485DelayMs);
+    if (!before || !after)
+        return false;
+    rs485Of(parse).delayBeforeMs = static_cast<int>(*before);
+    rs485Of(parse).delayAfterMs = static_cast<int>(*after);
+    return true;
+}
+
+// on-send: RTS on while sending, off after (the usual transceiver); after-send: inverted.
+bool readRs485Rts(Parse &parse, const QString &value)
+{
+    const bool onSend = value == QLatin1String("on-send");
+    if (!onSend && value != QLatin1String("after-send"))
+        return false;
+    rs485Of(parse).rtsOnSend = onSend;
+    rs485Of(parse).rtsAfterSend = !onSend;
+    return true;
+}
+
 bool readSeed(Parse &parse, const QString &value)
 {
     const std::optional<std::uint64_t> seed = parseUnsigned(value);
@@ -280,6 +328,19 @@ const OptionEntry kOptions[] = {
              p.out.link.serial.stopBits = static_cast<int>(*bits);
          return bits.has_value();
      }},
+    {"--flow", nullptr, "none|rtscts", Group::Link, "serial: flow control (default none); xonxoff "
+        "is refused, since checksums and values can be 0x11 or 0x13", "none or rtscts", readFlow},
+    {"--rs485", nullptr, nullptr, Group::Link, "serial: the kernel's RS-485 mode (TIOCSRS485), RTS "
+        "driving the transceiver: on while sending, off after, no delays; a device without it is "
+        "refused at the start", nullptr,
+     [](Parse &p, const QString &) { rs485Of(p); return true; }},
+    {"--rs485-delays", nullptr, "BEFORE,AFTER", Group::Link, "with --rs485: RTS turns on BEFORE ms "
+        "before the first byte and off AFTER ms after the last (default 0,0); both are added to "
+        "every exchange's time", "BEFORE,AFTER in whole milliseconds, each from 0 to 100",
+     readRs485Delays},
+    {"--rs485-rts", nullptr, "on-send|after-send", Group::Link, "with --rs485: RTS on while sending "
+        "(on-send, the default) or on after sending (after-send, for an inverting transceiver)",
+     "on-send or after-send", readRs485Rts},
     {"--turnaround", nullptr, "MS", Group::Link, "with --baud and the built-in controller: the time "
         "from a request's last byte to the reply's first (default 1), e.g. 0.5",
         "milliseconds from 0 to 600000",
@@ -407,8 +468,11 @@ public:
                 return QStringLiteral("%1 takes no value").arg(name);
             parse.given.insert(name);
             if (!entry.apply(parse, value))
-                return QStringLiteral("%1 '%2': expected %3")
-                    .arg(name, value, QLatin1String(entry.expected));
+                return QStringLiteral("%1 '%2': %3")
+                    .arg(name, value,
+                         parse.refusal.isEmpty()
+                             ? QStringLiteral("expected %1").arg(QLatin1String(entry.expected))
+                             : parse.refusal);
         }
         return {};
     }
@@ -446,6 +510,17 @@ QString crossCheck(const Parse &parse)
         return QStringLiteral("--data-bits, --parity and --stop-bits describe a serial line: "
                               "give --serial, or --baud for the line behind --tcp or for the "
                               "built-in controller");
+    const bool lineControl = given(parse, "--flow") || given(parse, "--rs485") ||
+                             given(parse, "--rs485-delays") || given(parse, "--rs485-rts");
+    if (lineControl && o.link.kind != LinkKind::Serial)
+        return QStringLiteral("--flow and --rs485 set up a serial device: give --serial (behind "
+                              "--tcp, the converter drives its own line)");
+    if ((given(parse, "--rs485-delays") || given(parse, "--rs485-rts")) && !given(parse, "--rs485"))
+        return QStringLiteral("--rs485-delays and --rs485-rts set up the RS-485 mode: give "
+                              "--rs485 too");
+    if (o.link.serial.flow == FlowControl::RtsCts && o.link.serial.rs485)
+        return QStringLiteral("--flow rtscts and --rs485: %1")
+            .arg(serialSettingsProblem(o.link.serial));
     if (anyGiven(parse, Group::Simulator) && o.link.kind != LinkKind::InProcess)
         return QStringLiteral("--live, --drop, --short, --garbage, --corrupt, --delay, "
                               "--dead-station and --seed apply to the built-in simulated controller; give them to "
@@ -466,7 +541,7 @@ QString crossCheck(const Parse &parse)
 ParsedOptions parseHostOptions(int argc, const char *const *argv, const ProgramText &program)
 {
     ParsedOptions parsed;
-    Parse parse{parsed.options, {}};
+    Parse parse{parsed.options, {}, {}};
     parsed.error = OptionReader(program).read(argc, argv, parse);
     if (!parsed.error.isEmpty())
         return parsed;
