@@ -120,9 +120,13 @@ int run(const GatewayConfig &configIn)
             defaultTimeoutMs(config.link, longestFrames(config.driver.framing, tags, {}, {}));
     const std::unique_ptr<Link> link = makeLink(config.link, config.driver.framing);
     // A controller that is not there yet is no set-up error: the loop opens the link again
-    // with growing pauses, and the tags' quality says so meanwhile.
-    if (!link->open(error))
+    // with growing pauses, and the tags' quality says so meanwhile. A device that refuses
+    // what the configuration asks of it (RS-485 mode) is one: it will refuse it again.
+    if (!link->open(error)) {
+        if (link->refusedSettings())
+            return setupFailure(link->description().toStdString() + ": " + error.toStdString());
         logLine(LogLevel::Warning, error.toStdString() + "; trying again");
+    }
 
     ComInfo comInfo;
     fillComInfo(comInfo, config.driver);

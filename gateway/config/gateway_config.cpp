@@ -206,6 +206,8 @@ void onlyKeysOfKind(Reader &reader, const toml::table &link, const std::string &
         {"data_bits", {"serial", "tcp"}},
         {"parity", {"serial", "tcp"}},
         {"stop_bits", {"serial", "tcp"}},
+        {"flow", {"serial"}},
+        {"rs485", {"serial"}},
         {"live", {"builtin"}},
     };
     if (kind != "tcp" && kind != "serial" && kind != "builtin")
@@ -233,6 +235,55 @@ void readLine(Reader &reader, const toml::table &link, LinkSettings &settings)
     settings.lineTimed = link.get("baud") != nullptr;
 }
 
+// rs485 = true (the defaults), false, or { rts_on_send, rts_after_send, delay_before_ms,
+// delay_after_ms }.
+void readRs485(Reader &reader, const toml::table &link, SerialSettings &serial)
+{
+    const toml::node *node = link.get("rs485");
+    if (node == nullptr)
+        return;
+    if (const std::optional<bool> on = node->value_exact<bool>()) {
+        if (*on)
+            serial.rs485.emplace();
+        return;
+    }
+    const toml::table *table = node->as_table();
+    if (table == nullptr) {
+        reader.fail(node, "link.rs485",
+                    "expected true, false or a table { rts_on_send, rts_after_send, "
+                    "delay_before_ms, delay_after_ms }");
+        return;
+    }
+    const std::string prefix = "link.rs485.";
+    reader.onlyKeys(*table, {"rts_on_send", "rts_after_send", "delay_before_ms", "delay_after_ms"},
+                    prefix);
+    Rs485Settings rs485;
+    reader.flag(*table, "rts_on_send", prefix, rs485.rtsOnSend);
+    reader.flag(*table, "rts_after_send", prefix, rs485.rtsAfterSend);
+    reader.integer(*table, "delay_before_ms", prefix, 0, kLongestRs485DelayMs, rs485.delayBeforeMs);
+    reader.integer(*table, "delay_after_ms", prefix, 0, kLongestRs485DelayMs, rs485.delayAfterMs);
+    serial.rs485 = rs485;
+}
+
+// What drives a serial line besides its form: flow control and the RS-485 mode.
+void readLineControl(Reader &reader, const toml::table &link, SerialSettings &serial)
+{
+    const toml::node *flow = link.get("flow");
+    if (flow != nullptr &&
+        flow->value_exact<std::string>() == std::optional<std::string>("xonxoff"))
+        reader.fail(flow, "link.flow", softwareFlowRefusal().toStdString());
+    else
+        reader.choice<FlowControl>(link, "flow", "link.",
+                                   {{"none", FlowControl::None}, {"rtscts", FlowControl::RtsCts}},
+                                   serial.flow);
+    readRs485(reader, link, serial);
+    const QString problem = serialSettingsProblem(serial);
+    const bool flowToo = serial.flow == FlowControl::RtsCts;
+    if (!problem.isEmpty())
+        reader.fail(flowToo ? flow : link.get("rs485"), flowToo ? "link.flow" : "link.rs485",
+                    (flowToo ? "rtscts with rs485: " : "") + problem.toStdString());
+}
+
 void readLink(Reader &reader, const toml::table &root, LinkSettings &settings)
 {
     const toml::table *link = reader.table(root, "link", "link");
@@ -242,7 +293,7 @@ void readLink(Reader &reader, const toml::table &root, LinkSettings &settings)
     }
     reader.onlyKeys(*link,
                     {"kind", "host", "port", "device", "baud", "data_bits", "parity", "stop_bits",
-                     "live"},
+                     "flow", "rs485", "live"},
                     "link.");
     std::string kind;
     reader.text(*link, "kind", "link.", kind);
@@ -271,6 +322,7 @@ void readLink(Reader &reader, const toml::table &root, LinkSettings &settings)
             reader.fail(link->get("kind"), "link.device", "missing: a serial link needs a device");
         settings.serial.device = QString::fromStdString(device);
         readLine(reader, *link, settings);
+        readLineControl(reader, *link, settings.serial);
         settings.serialLine = true;
     } else if (kind == "builtin") {
         settings.kind = LinkKind::InProcess;

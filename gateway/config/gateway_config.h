@@ -6,8 +6,9 @@
 //
 //     [link]                      kind = "tcp" (host, port; baud, data_bits, parity,
 //     kind = "tcp"                stop_bits of the line behind), "serial" (device, baud,
-//     host = "127.0.0.1"          data_bits, parity, stop_bits) or "builtin" (live)
-//     port = 5020
+//     host = "127.0.0.1"          data_bits, parity, stop_bits, flow, rs485 = true or
+//     port = 5020                 { rts_on_send, rts_after_send, delay_before_ms,
+//                                 delay_after_ms }) or "builtin" (live)
 //     [driver]                    path (default: the library beside the program), framing,
 //     framing = "delimited"       station, retry_limit, timeout_ms, gap_ms, interval_ms,
 //     interval_ms = 100           reconnect_max_ms, write_timeout_ms, max_age_ms

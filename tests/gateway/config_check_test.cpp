@@ -60,6 +60,27 @@ TEST(CheckConfig, TakesTheLineBehindATcpLink)
         << result.out;
 }
 
+// A serial link's flow control and RS-485 mode, as the link line says them.
+TEST(CheckConfig, TakesASerialLinksFlowControlAndRs485Mode)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"flow = \"rtscts\"\n", "9600 8N1, RTS/CTS flow control\n"},
+        {"flow = \"none\"\nrs485 = false\n", "9600 8N1\n"},
+        {"rs485 = true\n", "9600 8N1, RS-485 (RTS on while sending; 0 ms before, 0 ms after)\n"},
+        {"rs485 = { rts_on_send = false, rts_after_send = true, delay_before_ms = 2, "
+         "delay_after_ms = 100 }\n",
+         "9600 8N1, RS-485 (RTS on after sending; 2 ms before, 100 ms after)\n"},
+    };
+    for (const auto &[keys, line] : cases) {
+        const HostResult result =
+            checkConfig(std::string("[link]\nkind = \"serial\"\ndevice = \"/dev/ttyS7\"\n") + keys +
+                        "[[tag]]\nname = \"speed\"\ntype = 6\naddress = 500\n");
+        ASSERT_EQ(result.exitStatus, 0) << keys << result.err;
+        EXPECT_NE(result.out.find(std::string("link serial /dev/ttyS7 ") + line), std::string::npos)
+            << keys << result.out;
+    }
+}
+
 struct BadConfig {
     const char *name;
     std::string body; // after the link, unless it has its own
@@ -82,6 +103,7 @@ TEST_P(CheckConfigErrors, NameFileLineAndField)
 }
 
 const std::string kSpeed = "[[tag]]\nname = \"speed\"\ntype = 6\naddress = 500\n";
+const std::string kSerial = "[link]\nkind = \"serial\"\ndevice = \"/dev/ttyS7\"\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckConfigErrors,
@@ -148,6 +170,29 @@ INSTANTIATE_TEST_SUITE_P(
         BadConfig{"SerialKeyOnATcpLink",
                   "[link]\nkind = \"tcp\"\nport = 5020\ndevice = \"/dev/ttyS0\"\n" + kSpeed,
                   "4: link.device: not used by a tcp link"},
+        BadConfig{
+            "SoftwareFlowControl", kSerial + "flow = \"xonxoff\"\n" + kSpeed,
+            "4: link.flow: software flow control (XON/XOFF) takes the bytes 0x11 and 0x13 out "
+            "of what it receives and sends, and checksums and values can be either"},
+        BadConfig{"UnknownFlowControl", kSerial + "flow = \"dtr\"\n" + kSpeed,
+                  "4: link.flow: 'dtr' is not one of none, rtscts"},
+        BadConfig{"RtsCtsWithRs485", kSerial + "flow = \"rtscts\"\nrs485 = true\n" + kSpeed,
+                  "4: link.flow: rtscts with rs485: RTS drives the RS-485 transceiver"},
+        BadConfig{"Rs485RtsLevelsAlike", kSerial + "rs485 = { rts_after_send = true }\n" + kSpeed,
+                  "4: link.rs485: RTS must change when a send ends"},
+        BadConfig{"Rs485DelayPastTheKernels",
+                  kSerial + "rs485 = { delay_before_ms = 101 }\n" + kSpeed,
+                  "4: link.rs485.delay_before_ms: 101 is outside 0 to 100"},
+        BadConfig{"Rs485UnknownKey", kSerial + "rs485 = { delay_ms = 1 }\n" + kSpeed,
+                  "4: link.rs485.delay_ms: unknown key"},
+        BadConfig{"Rs485NeitherFlagNorTable", kSerial + "rs485 = \"yes\"\n" + kSpeed,
+                  "4: link.rs485: expected true, false or a table"},
+        BadConfig{"Rs485OnATcpLink",
+                  "[link]\nkind = \"tcp\"\nport = 5020\nbaud = 9600\nrs485 = true\n" + kSpeed,
+                  "5: link.rs485: not used by a tcp link"},
+        BadConfig{"FlowOnTheBuiltinLink",
+                  "[link]\nkind = \"builtin\"\nflow = \"rtscts\"\n" + kSpeed,
+                  "3: link.flow: not used by a builtin link"},
         BadConfig{"DriverNotLoadable", "[driver]\npath = \"/nonexistent/libjetter.so\"\n" + kSpeed,
                   " driver.path: cannot load the driver /nonexistent/libjetter.so"},
         BadConfig{"MqttTlsFileMissing",
