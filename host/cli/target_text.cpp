@@ -21,6 +21,7 @@ std::optional<VariableTarget> fromTag(const QString &name, const std::vector<Hos
         target.address = tag.address;
         target.count = tag.count;
         target.tagged = true;
+        target.format = tag.format;
         return target;
     }
     error = QStringLiteral("'%1' is no tag (give TYPE:ADDRESS for an untagged variable)").arg(name);

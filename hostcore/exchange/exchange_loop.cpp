@@ -33,7 +33,7 @@ VariableLabel labelOf(const VarInfo &var)
     const VariableRole role = roleOf(var);
     // A write's count is in 16-bit halves for word types; its label names the start only.
     const std::int32_t count = role == VariableRole::Write ? 1 : var.count;
-    return {role, var.name, var.dataType, var.address, count, var.station};
+    return {role, var.name, var.dataType, var.address, count, var.station, std::nullopt};
 }
 
 // "12.5 ms": the figure as it was given, without trailing zeros.
@@ -45,8 +45,8 @@ QString millisecondsText(Clock::duration duration)
 
 VariableLabel labelOf(const OnceRead &read)
 {
-    return {VariableRole::OnceRead, read.target.label, read.target.dataType,
-            read.target.address,    read.target.count, read.station};
+    return {VariableRole::OnceRead, read.target.label, read.target.dataType, read.target.address,
+            read.target.count,      read.station,      read.target.format};
 }
 
 // The dropped writes by their --write option, with the elements they did not write: the
@@ -63,7 +63,7 @@ std::vector<DroppedItem> droppedItems(const DroppedWork &dropped)
             continue;
         }
         items.push_back({{VariableRole::Write, write.label, write.dataType, write.address,
-                          write.elements, write.station},
+                          write.elements, write.station, std::nullopt},
                          write.text});
     }
     for (const OnceRead &read : dropped.onceReads)
@@ -132,8 +132,9 @@ ExchangeSummary ExchangeLoop::run()
     summary_.tags.clear();
     const Clock::time_point end = Clock::now();
     for (std::size_t i = 0; i < tags_.size(); ++i)
-        summary_.tags.push_back(
-            {tags_[i].name, tagFigures_[i], passes_.value(static_cast<int>(i), end)});
+        summary_.tags.push_back({tags_[i].name, tagFigures_[i],
+                                 passes_.value(static_cast<int>(i), end), tags_[i].dataType,
+                                 tags_[i].format});
     return summary_;
 }
 

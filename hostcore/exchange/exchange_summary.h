@@ -9,17 +9,21 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "hostcore/exchange/variable_figures.h"
 #include "hostcore/tags/tag_value.h"
+#include "hostcore/tags/value_format.h"
 
 // A tag's figures and its value at the end of the run.
 struct TagSummary {
     QString name;
     VariableFigures figures;
     TagValue value;
+    std::int32_t dataType = 0;
+    std::optional<ValueFormat> format; // the tag's own
 };
 
 struct ExchangeSummary {

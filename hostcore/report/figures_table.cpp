@@ -45,14 +45,17 @@ bool used(const VariableFigures &figures)
 }
 } // namespace
 
-QStringList figuresTableRows(const ExchangeSummary &summary)
+QStringList figuresTableRows(const ExchangeSummary &summary, std::optional<ValueFormat> forAll)
 {
     std::vector<Row> rows{
         {QStringLiteral("tag"), QStringLiteral("frames"), QStringLiteral("retries"),
          QStringLiteral("given up"), QStringLiteral("min ms"), QStringLiteral("median ms"),
          QStringLiteral("p99 ms"), QStringLiteral("max ms"), QStringLiteral("value")}};
     for (const TagSummary &tag : summary.tags)
-        rows.push_back(figuresRow(tag.name, tag.figures, tagValueText(tag.value)));
+        rows.push_back(figuresRow(
+            tag.name, tag.figures,
+            tagValueText(tag.value, tag.dataType,
+                         askedFormat(tag.format, forAll).value_or(ValueFormat::Decimal))));
     if (used(summary.writes))
         rows.push_back(figuresRow(QStringLiteral("(writes)"), summary.writes, QString()));
     if (used(summary.onceReads))

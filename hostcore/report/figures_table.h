@@ -5,7 +5,7 @@
 // The summary's table of figures a tag, then one row for all writes and one for all
 // once-reads when there were any; the rows add up to the run's frames, retries and give-ups.
 // Round trips are in milliseconds; the value is the tag's at the end of the run, with its
-// quality's mark.
+// quality's mark, in the format asked for it (its own, else `forAll`, else signed decimal).
 //
 //     tag         frames  retries  given up  min ms  median ms  p99 ms  max ms  value
 //     counter          5        0         0   0.012      0.015   0.020   0.020  51
@@ -16,6 +16,6 @@
 
 #include "hostcore/exchange/exchange_summary.h"
 
-QStringList figuresTableRows(const ExchangeSummary &summary);
+QStringList figuresTableRows(const ExchangeSummary &summary, std::optional<ValueFormat> forAll);
 
 #endif

@@ -8,12 +8,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "hostcore/driverapi/wire_framing.h"
 #include "hostcore/exchange/exchange_summary.h"
 #include "hostcore/exchange/line_state.h"
 #include "hostcore/tags/tag_value.h"
+#include "hostcore/tags/value_format.h"
 #include "hostcore/work/host_tag.h"
 #include "hostcore/work/write_request.h"
 
@@ -28,6 +30,7 @@ struct VariableLabel {
     std::int32_t address = 0;
     std::int32_t count = 1;
     std::int32_t station = 0;
+    std::optional<ValueFormat> format; // a once-read of a tag: the tag's own
 };
 
 // A tag and its value at the end of a cycle.

@@ -24,6 +24,17 @@ json valuesJson(const std::vector<std::int32_t> &values)
     return values;
 }
 
+// The values as the format writes them, in the shape of valuesJson.
+json valuesTextJson(const std::vector<std::int32_t> &values, int dataType, ValueFormat format)
+{
+    json texts = json::array();
+    for (const std::int32_t value : values)
+        texts.push_back(text(formatValue(value, dataType, format)));
+    if (texts.size() == 1)
+        return texts.front();
+    return texts;
+}
+
 const char *roleName(VariableRole role)
 {
     switch (role) {
@@ -89,6 +100,11 @@ json givenUpJson(const std::map<int, std::uint64_t> &byCode)
 json tagValueJson(const TagValue &value)
 {
     return value.lastGood ? valuesJson(value.values) : json(nullptr);
+}
+
+json tagTextJson(const TagValue &value, int dataType, ValueFormat format)
+{
+    return value.lastGood ? valuesTextJson(value.values, dataType, format) : json(nullptr);
 }
 
 json lastGoodJson(const TagValue &value)
@@ -157,8 +173,11 @@ void JsonReport::onceReadFinished(const VariableLabel &variable, bool finishedWe
 {
     json object = variableJson(variable);
     object["finished"] = finishedWell ? "well" : "given-up";
-    if (finishedWell)
+    if (finishedWell) {
         object["values"] = valuesJson(values);
+        if (const std::optional<ValueFormat> format = askedFormat(variable.format, forAll_))
+            object["text"] = valuesTextJson(values, variable.dataType, *format);
+    }
     writeEvent("once-read", std::move(object));
 }
 
@@ -190,17 +209,22 @@ void JsonReport::cycleEnded(int cycle, const std::vector<TagReading> &readings,
                             const LineState &line)
 {
     json values = json::object();
+    json texts = json::object();
     json quality = json::object();
     json lastGood = json::object();
     for (const TagReading &reading : readings) {
         const std::string name = text(reading.tag->name);
         values[name] = tagValueJson(reading.value);
+        if (const std::optional<ValueFormat> format = askedFormat(reading.tag->format, forAll_))
+            texts[name] = tagTextJson(reading.value, reading.tag->dataType, *format);
         quality[name] = qualityName(reading.value.quality);
         lastGood[name] = lastGoodJson(reading.value);
     }
     json object = lineWordsJson(line);
     object["cycle"] = cycle;
     object["values"] = std::move(values);
+    if (!texts.empty())
+        object["text"] = std::move(texts);
     object["quality"] = std::move(quality);
     object["lastGood"] = std::move(lastGood);
     writeEvent("cycle", std::move(object));
@@ -223,6 +247,8 @@ void JsonReport::finished(const ExchangeSummary &summary)
         json object = figuresJson(tag.figures);
         object["name"] = text(tag.name);
         object["value"] = tagValueJson(tag.value);
+        if (const std::optional<ValueFormat> format = askedFormat(tag.format, forAll_))
+            object["text"] = tagTextJson(tag.value, tag.dataType, *format);
         object["quality"] = qualityName(tag.value.quality);
         object["lastGood"] = lastGoodJson(tag.value);
         tags.push_back(std::move(object));

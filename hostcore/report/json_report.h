@@ -24,16 +24,27 @@
 //      "roundTripUs":{"min":12,"median":15,"p99":20,"max":20},"value":1234,...}
 //
 // Round trips are whole microseconds, null when no frame was sent.
+//
+// Values are numbers, signed as the image holds them. Where a format is asked for a value
+// (tags/value_format.h: its tag's own, or `forAll`), "text" adds it as the format writes it,
+// beside the number: in a cycle an object of the tags that have one, in a once-read and in
+// the summary's tag the value's own:
+//
+//     {"event":"cycle",...,"values":{"speed":1234,"lamp":0},"text":{"speed":"0x000004D2"}}
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdio>
+#include <optional>
 
 #include "hostcore/report/host_report.h"
 
 class JsonReport : public HostReport {
 public:
-    explicit JsonReport(std::FILE *out) : out_(out) {}
+    explicit JsonReport(std::FILE *out, std::optional<ValueFormat> forAll = std::nullopt)
+        : out_(out), forAll_(forAll)
+    {
+    }
 
     void started(const RunDescription &run) override;
     void writeHandedOver(const WriteRequest &write, WriteRoute route, const QString &note) override;
@@ -52,6 +63,7 @@ private:
     void writeEvent(const char *event, nlohmann::json object);
 
     std::FILE *out_;
+    std::optional<ValueFormat> forAll_;
 };
 
 #endif

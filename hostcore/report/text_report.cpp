@@ -60,8 +60,9 @@ QString variableText(const VariableLabel &variable, bool withStation)
     return QStringLiteral("%1 (%2)").arg(variable.name, where);
 }
 
-TextReport::TextReport(std::FILE *out, std::FILE *err, bool redrawInPlace)
-    : out_(out), err_(err), redrawInPlace_(redrawInPlace)
+TextReport::TextReport(std::FILE *out, std::FILE *err, bool redrawInPlace,
+                       std::optional<ValueFormat> forAll)
+    : out_(out), err_(err), redrawInPlace_(redrawInPlace), forAll_(forAll)
 {
 }
 
@@ -115,10 +116,14 @@ void TextReport::writeFinished(const VariableLabel &variable)
 void TextReport::onceReadFinished(const VariableLabel &variable, bool finishedWell,
                                   const std::vector<std::int32_t> &values)
 {
-    line(out_, finishedWell
-                   ? QStringLiteral("read once: %1 = %2")
-                         .arg(variableText(variable, false), valuesText(values))
-                   : QStringLiteral("read once: %1: given up").arg(variableText(variable, false)));
+    line(out_,
+         finishedWell
+             ? QStringLiteral("read once: %1 = %2")
+                   .arg(variableText(variable, false),
+                        valuesText(
+                            values, variable.dataType,
+                            askedFormat(variable.format, forAll_).value_or(ValueFormat::Decimal)))
+             : QStringLiteral("read once: %1: given up").arg(variableText(variable, false)));
 }
 
 void TextReport::givenUp(const VariableLabel &variable, int code)
@@ -145,11 +150,11 @@ void TextReport::cycleEnded(int cycle, const std::vector<TagReading> &readings, 
     if (readings.empty())
         return;
     if (!redrawInPlace_) {
-        line(out_, watchLine(cycle, readings));
+        line(out_, watchLine(cycle, readings, forAll_));
         return;
     }
     eraseTable();
-    table_ = watchTableRows(cycle, readings);
+    table_ = watchTableRows(cycle, readings, forAll_);
     drawTable();
 }
 
@@ -195,7 +200,7 @@ void TextReport::finished(const ExchangeSummary &summary)
             counters.append(QStringLiteral("%1 %2").arg(counter.first).arg(counter.second));
         rows.append(QStringLiteral("  controller: %1").arg(counters.join(QStringLiteral(", "))));
     }
-    rows.append(figuresTableRows(summary));
+    rows.append(figuresTableRows(summary, forAll_));
     if (!summary.soak.empty()) {
         rows.append(QStringLiteral("  soak check:"));
         for (const auto &figure : summary.soak)

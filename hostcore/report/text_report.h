@@ -10,12 +10,15 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 #include "hostcore/report/host_report.h"
 
 class TextReport : public HostReport {
 public:
-    TextReport(std::FILE *out, std::FILE *err, bool redrawInPlace);
+    // Values in the format asked for each (its tag's own, else `forAll`), else signed decimal.
+    TextReport(std::FILE *out, std::FILE *err, bool redrawInPlace,
+               std::optional<ValueFormat> forAll = std::nullopt);
 
     void started(const RunDescription &run) override;
     void writeHandedOver(const WriteRequest &write, WriteRoute route, const QString &note) override;
@@ -41,6 +44,7 @@ private:
     QStringList table_;
     int drawnRows_ = 0;
     StationNews news_;
+    std::optional<ValueFormat> forAll_;
 };
 
 // "speed (data type 6 at 500)", "levels (data type 3 at 100, 4 elements, station 2)"

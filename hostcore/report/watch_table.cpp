@@ -5,11 +5,20 @@
 
 #include "hostcore/report/utc_time.h"
 
-QString valuesText(const std::vector<std::int32_t> &values)
+namespace {
+QString readingText(const TagReading &reading, std::optional<ValueFormat> forAll)
+{
+    const HostTag &tag = *reading.tag;
+    return tagValueText(reading.value, tag.dataType,
+                        askedFormat(tag.format, forAll).value_or(ValueFormat::Decimal));
+}
+} // namespace
+
+QString valuesText(const std::vector<std::int32_t> &values, int dataType, ValueFormat format)
 {
     QStringList texts;
     for (const std::int32_t value : values)
-        texts.append(QString::number(value));
+        texts.append(formatValue(value, dataType, format));
     if (texts.size() == 1)
         return texts.first();
     return QStringLiteral("[%1]").arg(texts.join(QStringLiteral(", ")));
@@ -20,9 +29,10 @@ QString qualityMark(ValueQuality quality)
     return QLatin1String(qualityEntry(quality).textMark);
 }
 
-QString tagValueText(const TagValue &value)
+QString tagValueText(const TagValue &value, int dataType, ValueFormat format)
 {
-    const QString values = value.lastGood ? valuesText(value.values) : QStringLiteral("-");
+    const QString values =
+        value.lastGood ? valuesText(value.values, dataType, format) : QStringLiteral("-");
     return values + qualityMark(value.quality);
 }
 
@@ -31,14 +41,15 @@ QString lastGoodText(const TagValue &value)
     return value.lastGood ? utcTimeText(*value.lastGood) : QStringLiteral("-");
 }
 
-QStringList watchTableRows(int cycle, const std::vector<TagReading> &readings)
+QStringList watchTableRows(int cycle, const std::vector<TagReading> &readings,
+                           std::optional<ValueFormat> forAll)
 {
     int nameWidth = 4;
     int valueWidth = 5;
     bool marked = false;
     for (const TagReading &reading : readings) {
         nameWidth = std::max(nameWidth, static_cast<int>(reading.tag->name.size()));
-        valueWidth = std::max(valueWidth, static_cast<int>(tagValueText(reading.value).size()));
+        valueWidth = std::max(valueWidth, static_cast<int>(readingText(reading, forAll).size()));
         marked = marked || reading.value.quality != ValueQuality::Good;
     }
     const auto row = [&](const QString &name, const QString &type, const QString &address,
@@ -55,7 +66,7 @@ QStringList watchTableRows(int cycle, const std::vector<TagReading> &readings)
                          QStringLiteral("value"), QStringLiteral("last good read (UTC)"))};
     for (const TagReading &reading : readings) {
         rows.append(row(reading.tag->name, QString::number(reading.tag->dataType),
-                        reading.tag->addressText, tagValueText(reading.value),
+                        reading.tag->addressText, readingText(reading, forAll),
                         lastGoodText(reading.value)));
     }
     if (marked)
@@ -65,10 +76,11 @@ QStringList watchTableRows(int cycle, const std::vector<TagReading> &readings)
     return rows;
 }
 
-QString watchLine(int cycle, const std::vector<TagReading> &readings)
+QString watchLine(int cycle, const std::vector<TagReading> &readings,
+                  std::optional<ValueFormat> forAll)
 {
     QStringList parts{QStringLiteral("cycle %1:").arg(cycle)};
     for (const TagReading &reading : readings)
-        parts.append(QStringLiteral("%1=%2").arg(reading.tag->name, tagValueText(reading.value)));
+        parts.append(QStringLiteral("%1=%2").arg(reading.tag->name, readingText(reading, forAll)));
     return parts.join(QLatin1Char(' '));
 }

@@ -77,12 +77,21 @@ bool TagDefinitions::fail(const QString &origin, const QString &message)
     return false;
 }
 
-bool TagDefinitions::addFields(const QStringList &fields, const QString &origin)
+bool TagDefinitions::addFields(const QStringList &given, const QString &origin)
 {
+    // A format ends the fields; it is never a count.
+    QStringList fields = given;
+    std::optional<ValueFormat> format;
+    if (fields.size() > kRequiredFields)
+        format = valueFormatNamed(fields.last());
+    if (format)
+        fields.removeLast();
     if (fields.size() < kRequiredFields || fields.size() > kAllFields)
         return fail(origin, QStringLiteral("%1 fields; a tag has 3 or 4: name, data type, "
-                                           "address and optionally count")
-                                .arg(fields.size()));
+                                           "address and optionally count, then optionally a "
+                                           "format (%2)")
+                                .arg(given.size())
+                                .arg(valueFormatNames()));
 
     const QString &name = fields.at(0);
     if (!isTagName(name))
@@ -116,9 +125,13 @@ bool TagDefinitions::addFields(const QStringList &fields, const QString &origin)
     if (fields.size() == kAllFields) {
         const std::optional<std::int64_t> parsed = parseIntegerIn(fields.at(3), 1, elements);
         if (!parsed)
-            return fail(origin, QStringLiteral("count: '%1' is not a count (1 to %2)")
-                                    .arg(fields.at(3))
-                                    .arg(elements));
+            return fail(
+                origin,
+                QStringLiteral("count: '%1' is not a count (1 to %2)%3")
+                    .arg(fields.at(3))
+                    .arg(elements)
+                    .arg(format ? QString()
+                                : QStringLiteral(" or a format (%1)").arg(valueFormatNames())));
         count = *parsed;
     }
     if (*address + count > elements)
@@ -131,6 +144,6 @@ bool TagDefinitions::addFields(const QStringList &fields, const QString &origin)
 
     indexByName_.insert(name, tags_.size());
     tags_.push_back(HostTag{name, type, addressText, static_cast<std::int32_t>(*address),
-                            static_cast<std::int32_t>(count), origin});
+                            static_cast<std::int32_t>(count), origin, format});
     return true;
 }

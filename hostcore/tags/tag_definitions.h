@@ -6,12 +6,15 @@
 //
 // Tag file: one tag a line, fields separated by blanks, '#' starts a comment:
 //
-//     # name     type  address  count
+//     # name     type  address  count  format
 //     speed      6     500
 //     levels     3     100      4
+//     status     6     510             hex
+//     flags      3     120      2      bin
 //
-// The count may be left out (1). A --tag option holds the same fields separated by ':',
-// e.g. --tag speed:6:500 or --tag levels:3:100:4.
+// The count may be left out (1), and so may the format (value_format.h: dec, unsigned, hex
+// or bin; none: the program's). A --tag option holds the same fields separated by ':', e.g.
+// --tag speed:6:500, --tag levels:3:100:4 or --tag status:6:510:hex.
 //
 // Every error names where it is and which field is wrong: "tags.txt:3: data type: ...".
 
@@ -34,8 +37,8 @@ public:
     bool readFile(const QString &path);
     // Adds the tag of one --tag option; false with error() set.
     bool addOption(const QString &text);
-    // Adds the tag of the fields (name, data type, address and optionally count) that another
-    // form gave, `origin` saying where ("FILE:LINE"); false with error() set.
+    // Adds the tag of the fields (name, data type, address, optionally count and format) that
+    // another form gave, `origin` saying where ("FILE:LINE"); false with error() set.
     bool addFields(const QStringList &fields, const QString &origin);
 
     const std::vector<HostTag> &tags() const { return tags_; }

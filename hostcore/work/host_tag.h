@@ -7,6 +7,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+
+#include "hostcore/tags/value_format.h"
 
 struct HostTag {
     QString name;          // letters, digits, _ . -; never ':', '=', ',' or '@'
@@ -15,6 +18,7 @@ struct HostTag {
     std::int32_t address;  // its value, inside the data type's image
     std::int32_t count;    // elements from the start address, all inside the image
     QString origin;        // where it was defined, for messages: "tags.txt:4" or "--tag ..."
+    std::optional<ValueFormat> format; // how its values are shown; none: as the program's
 };
 
 #endif

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "hostcore/tags/value_format.h"
+
 struct VariableTarget {
     QString label; // the tag's name, or the text that gave type and address
     std::int32_t dataType = 0;
@@ -23,6 +25,7 @@ struct VariableTarget {
     bool countGiven = false; // an explicit TYPE:ADDRESS:COUNT
     bool tagged = false;     // named by a tag
     std::optional<std::int32_t> station;
+    std::optional<ValueFormat> format; // the tag's own
 };
 
 // Station numbers fit the one byte a length-prefixed frame has for them.

@@ -63,9 +63,13 @@ GatewayConfig tableConfig()
     int address = 0;
     for (const TagRow &row : kTags) {
         GatewayTag tag;
-        tag.tag = HostTag{
-            QString::fromLatin1(row.name), row.type, QString::number(address), address, row.count,
-            QStringLiteral("table")};
+        tag.tag = HostTag{QString::fromLatin1(row.name),
+                          row.type,
+                          QString::number(address),
+                          address,
+                          row.count,
+                          QStringLiteral("table"),
+                          std::nullopt};
         address += row.count;
         tag.writable = row.writable;
         tag.modbus = ModbusPlace{row.modbus, WordOrder::HighFirst, row.registers, "table:1"};

@@ -42,8 +42,8 @@ struct Outcomes {
 
 HostTag tagOf(const char *name, int type, int address, int count = 1)
 {
-    return {QString::fromLatin1(name), type, QString::number(address), address, count,
-            QStringLiteral("test")};
+    return {QString::fromLatin1(name), type,        QString::number(address), address, count,
+            QStringLiteral("test"),    std::nullopt};
 }
 
 // One driver, loaded afresh in this test's process, with the tags and the built-in controller.

@@ -11,7 +11,8 @@ std::vector<HostTag> tagsNamed(const std::vector<const char *> &names)
 {
     std::vector<HostTag> tags;
     for (const char *name : names) {
-        tags.push_back({QString::fromLatin1(name), 6, QStringLiteral("0"), 0, 1, QString()});
+        tags.push_back(
+            {QString::fromLatin1(name), 6, QStringLiteral("0"), 0, 1, QString(), std::nullopt});
     }
     return tags;
 }
