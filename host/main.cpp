@@ -40,7 +40,8 @@ int main(int argc, char **argv)
     HostRun run;
     if (const std::optional<int> status = prepareRun(argc, argv, kHostProgram, makeHostLink, run))
         return *status;
-    const std::unique_ptr<HostReport> report = makeStandardReport(run.options.json);
+    const std::unique_ptr<HostReport> report =
+        makeStandardReport(run.options.json, run.options.format);
     ExchangeSummary summary;
     QString error;
     if (!runSession({*run.driver, *run.link, run.trace.get(), *report}, run.work,

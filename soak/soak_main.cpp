@@ -86,7 +86,8 @@ int main(int argc, char **argv)
         summary.soakMismatches = check.mismatchTexts();
     };
 
-    const std::unique_ptr<HostReport> report = makeStandardReport(run.options.json);
+    const std::unique_ptr<HostReport> report =
+        makeStandardReport(run.options.json, run.options.format);
     ExchangeSummary summary;
     QString error;
     if (!runSession({*run.driver, *run.link, run.trace.get(), *report}, run.work, settings, summary,

@@ -202,6 +202,12 @@ bool readRs485Rts(Parse &parse, const QString &value)
     return true;
 }
 
+bool readFormat(Parse &parse, const QString &value)
+{
+    parse.out.format = valueFormatNamed(value);
+    return parse.out.format.has_value();
+}
+
 bool readSeed(Parse &parse, const QString &value)
 {
     const std::optional<std::uint64_t> seed = parseUnsigned(value);
@@ -236,10 +242,11 @@ const OptionEntry kOptions[] = {
      integerInto([](HostOptions &o) -> std::int32_t & { return o.driver.callbackTag; },
                  -2147483647, 2147483647)},
 
-    {"--tags", "-t", "FILE", Group::Tags, "tags to poll, one a line: NAME TYPE ADDRESS [COUNT]; # starts "
-        "a comment", "a file path",
+    {"--tags", "-t", "FILE", Group::Tags, "tags to poll, one a line: NAME TYPE ADDRESS [COUNT] [FORMAT]; "
+        "# starts a comment", "a file path",
      appendTo([](HostOptions &o) -> QStringList & { return o.tagFiles; })},
-    {"--tag", nullptr, "NAME:TYPE:ADDRESS[:COUNT]", Group::Tags, "one more tag to poll", "NAME:TYPE:ADDRESS[:COUNT]",
+    {"--tag", nullptr, "NAME:TYPE:ADDRESS[:COUNT][:FORMAT]", Group::Tags, "one more tag to poll, e.g. "
+        "speed:6:500:hex; its FORMAT wins over --format", "NAME:TYPE:ADDRESS[:COUNT][:FORMAT]",
      appendTo([](HostOptions &o) -> QStringList & { return o.tagOptions; })},
 
     {"--write", "-w", "TARGET=VALUE[,VALUE...]", Group::Work, "write once at the start; TARGET is a tag "
@@ -298,6 +305,10 @@ const OptionEntry kOptions[] = {
     {"--quiet", "-q", nullptr, Group::Output, "no values after each cycle, only the other reports and "
         "the summary (for timing runs)", nullptr,
      setFlag([](HostOptions &o) -> bool & { return o.quiet; })},
+    {"--format", nullptr, "dec|unsigned|hex|bin", Group::Output, "show the values of every tag without "
+        "a format of its own, and of the once-reads, as signed decimal (default), the type's unsigned "
+        "value, hex or binary at the type's width (24 bits for types 3-5, 32 for 6-8; bits stay 0 "
+        "or 1); JSON adds \"text\" beside the numbers", "dec, unsigned, hex or bin", readFormat},
 
     {"--tcp", nullptr, "HOST:PORT", Group::Link, "a controller behind a serial-to-Ethernet gateway, or "
         "jetter-sim", "HOST:PORT with a port from 1 to 65535", readTcpAddress},

@@ -15,6 +15,7 @@
 #include "hostcore/driverapi/wire_framing.h"
 #include "hostcore/exchange/timing_settings.h"
 #include "hostcore/links/link_settings.h"
+#include "hostcore/tags/value_format.h"
 
 struct HostOptions {
     QString driverPath; // empty: the program's default driver
@@ -29,6 +30,7 @@ struct HostOptions {
     QString traceFile; // empty: standard error
     bool json = false;
     bool quiet = false; // no values per cycle, only the summary
+    std::optional<ValueFormat> format; // of every value whose tag has none of its own
     // The link, the loop's timing (its timeout's default depends on the link,
     // hostcore/links/reply_timeout.h) and the driver's settings, as the core takes them.
     LinkSettings link;

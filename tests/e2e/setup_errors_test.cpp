@@ -39,6 +39,8 @@ const TagFileCase kTagFileCases[] = {
     {"TooManyFields",   "speed 6 5 1 9\n", "1: 5 fields"},
     {"BadName",         "1speed 6 5\n", "1: name: '1speed' is not a tag name"},
     {"DuplicateName",   "speed 6 5\nspeed 3 5\n", "2: name: 'speed' is already the tag of"},
+    {"CountOrFormat",   "speed 6 5 hx\n", "1: count: 'hx' is not a count (1 to 5000) or a format (dec, unsigned, hex or bin)"},
+    {"CountAndBadFormat", "speed 6 5 2 octal\n", "1: 5 fields; a tag has 3 or 4: name, data type, address and optionally count, then optionally a format (dec, unsigned, hex or bin)"},
 };
 // clang-format on
 
@@ -110,6 +112,10 @@ const OptionCase kOptionCases[] = {
     {"SwitchWithValue", {"--tag", "a:6:1", "--json=yes"}, "--json takes no value"},
     {"StrayWord", {"--tag", "a:6:1", "once"}, "unknown option 'once'"},
     {"ExponentPercent", {"--tag", "a:6:1", "--drop", "1e2"}, "--drop '1e2': expected a percentage"},
+    {"BadFormat",
+     {"--tag", "a:6:1", "--format", "octal"},
+     "--format 'octal': expected dec, unsigned, hex or bin"},
+    {"BadTagFormat", {"--tag", "a:6:1:2:oct"}, "--tag a:6:1:2:oct: 5 fields"},
     {"SoftwareFlowControl",
      {"--tag", "a:6:1", "--serial", "/dev/null", "--flow", "xonxoff"},
      "--flow 'xonxoff': software flow control (XON/XOFF) takes the bytes 0x11 and 0x13 out of "
