@@ -14,7 +14,6 @@
 namespace {
 constexpr std::int32_t kDelimited = 0;
 constexpr std::int32_t kLengthPrefixed = 1;
-constexpr std::int32_t kWriteToController = 2;
 
 bool isBitType(std::int32_t dataType)
 {

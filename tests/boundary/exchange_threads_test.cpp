@@ -14,8 +14,6 @@
 #include "exchange_fixture.h"
 
 namespace {
-constexpr std::int32_t kImageOnly = 0;
-constexpr std::int32_t kWriteToController = 2;
 
 // Every value that is ever written or replied: none is 0, so an element that a failed
 // reply or an acknowledgement overwrote shows. All fit a 24-bit reply.

@@ -13,8 +13,6 @@
 #include "loaded_driver.h"
 
 namespace {
-constexpr std::int32_t kImageOnly = 0;
-constexpr std::int32_t kWriteToController = 2;
 
 // Values in the word form, least significant byte first.
 QByteArray words(std::initializer_list<std::int32_t> values)

@@ -19,6 +19,11 @@ inline QByteArray bytes(std::initializer_list<int> values)
     return out;
 }
 
+// setRegisterMode 2: SetRegisterData queues writes for the controller; 0 changes only the
+// image.
+constexpr std::int32_t kWriteToController = 2;
+constexpr std::int32_t kImageOnly = 0;
+
 // Address texts that every export refuses: negative, not a decimal number, or beyond 32
 // bits. None of them may be read as element 0.
 constexpr const char *kRefusedAddressTexts[] = {"-1",  "-2147483648", "abc", "12a",

@@ -94,12 +94,12 @@ std::vector<int> sendTimes(const std::string &trace)
     std::vector<int> times;
     std::istringstream lines(trace);
     for (std::string line; std::getline(lines, line);) {
-        int hours = 0, minutes = 0, seconds = 0, ms = 0;
+        int hours = 0, minutes = 0, secs = 0, ms = 0;
         char word[8] = {};
-        if (std::sscanf(line.c_str(), "%d:%d:%d.%d %7s", &hours, &minutes, &seconds, &ms, word) ==
+        if (std::sscanf(line.c_str(), "%d:%d:%d.%d %7s", &hours, &minutes, &secs, &ms, word) ==
                 5 &&
             std::string(word) == "send")
-            times.push_back(((hours * 60 + minutes) * 60 + seconds) * 1000 + ms);
+            times.push_back(((hours * 60 + minutes) * 60 + secs) * 1000 + ms);
     }
     return times;
 }

@@ -14,7 +14,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-const char *const kFraming = "length-prefixed";
+const char *const kSimFraming = "length-prefixed";
 
 // holding 20: setpoint, holding 22: marker, both one 16-bit register.
 std::string framingConfig(const std::string &sim)
@@ -48,10 +48,10 @@ class ModbusFraming : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        sim_ = startSimOnTcp({"--framing", kFraming}, "127.0.0.1:0");
+        sim_ = startSimOnTcp({"--framing", kSimFraming}, "127.0.0.1:0");
         ASSERT_FALSE(sim_.address.empty());
         const HostResult preset = runHost(
-            {"--tcp", sim_.address, "--framing", kFraming, "-w", "3:100=1234", "-w", "3:101=0"});
+            {"--tcp", sim_.address, "--framing", kSimFraming, "-w", "3:100=1234", "-w", "3:101=0"});
         ASSERT_EQ(preset.exitStatus, 0) << preset.err;
         gateway_ = startGateway(framingConfig(sim_.address));
         ASSERT_NE(gateway_.modbusPort, 0);
@@ -91,7 +91,7 @@ TEST_F(ModbusFraming, AWriteSmuggledInARequestNeverReachesTheController)
     EXPECT_EQ(readRegister(client, 20), 1234);
 
     ASSERT_EQ(gateway_.stop(), 0) << gateway_.process->errors();
-    const auto values = readOnController(sim_.address, kFraming, {"3:100", "3:101"});
+    const auto values = readOnController(sim_.address, kSimFraming, {"3:100", "3:101"});
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[0], std::vector<long long>{1234});
     EXPECT_EQ(values[1], std::vector<long long>{5});

@@ -126,12 +126,12 @@ TEST(DelimitedRequests, A0xDBInsideAFrameDoesNotCutIt)
     EXPECT_EQ(controller.counters().malformed, 0u);
 }
 
-struct Junk {
+struct DelimitedJunkCase {
     const char *what;
     const char *bytes;
 };
 
-const Junk kJunk[] = {
+const DelimitedJunkCase kDelimitedJunk[] = {
     {"bad checksum", "DA 47 00 D1 F3 DB"},
     {"unknown command", "DA 99 00 01 74 DB"},
     {"garbage without a start byte", "00 11 22 47 DB"},
@@ -141,12 +141,12 @@ const Junk kJunk[] = {
     {"a read of 7F length", "DA 7F 01 00 00 00 00 07 60 DB"},
 };
 
-std::ostream &operator<<(std::ostream &out, const Junk &junk)
+std::ostream &operator<<(std::ostream &out, const DelimitedJunkCase &junk)
 {
     return out << junk.what << ": " << junk.bytes;
 }
 
-class DelimitedJunk : public ::testing::TestWithParam<Junk> {};
+class DelimitedJunk : public ::testing::TestWithParam<DelimitedJunkCase> {};
 
 TEST_P(DelimitedJunk, IsCountedOnceUnansweredAndTheNextFrameIsServed)
 {
@@ -161,8 +161,8 @@ TEST_P(DelimitedJunk, IsCountedOnceUnansweredAndTheNextFrameIsServed)
     EXPECT_EQ(controller.counters().writes, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DelimitedJunk, ::testing::ValuesIn(kJunk),
-                         [](const ::testing::TestParamInfo<Junk> &p) {
+INSTANTIATE_TEST_SUITE_P(Cases, DelimitedJunk, ::testing::ValuesIn(kDelimitedJunk),
+                         [](const ::testing::TestParamInfo<DelimitedJunkCase> &p) {
                              return caseName(p.param.what);
                          });
 

@@ -117,7 +117,7 @@ TEST(LengthPrefixedRequests, FramesAreCutByLengthInAnyChunking)
 }
 
 namespace {
-struct Junk {
+struct LengthPrefixedJunkCase {
     const char *what;
     Bytes bytes;
 };
@@ -128,12 +128,12 @@ Bytes withBadChecksum(Bytes frame)
     return frame;
 }
 
-std::ostream &operator<<(std::ostream &out, const Junk &junk)
+std::ostream &operator<<(std::ostream &out, const LengthPrefixedJunkCase &junk)
 {
     return out << junk.what << ": " << hexOf(junk.bytes);
 }
 
-class LengthPrefixedJunk : public ::testing::TestWithParam<Junk> {};
+class LengthPrefixedJunk : public ::testing::TestWithParam<LengthPrefixedJunkCase> {};
 } // namespace
 
 TEST_P(LengthPrefixedJunk, IsCountedOnceUnansweredAndTheNextFrameIsServed)
@@ -151,9 +151,9 @@ TEST_P(LengthPrefixedJunk, IsCountedOnceUnansweredAndTheNextFrameIsServed)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LengthPrefixedJunk,
-    ::testing::Values(Junk{"bad checksum", withBadChecksum(lengthPrefixedFrame(5, 6, 1, 1))},
-                      Junk{"length below a header", bytesOf("15 00 01 02 03")},
-                      Junk{"data type 9", lengthPrefixedFrame(5, 9, 1, 1)},
-                      Junk{"data type 256", lengthPrefixedFrame(5, 0x100, 1, 1)},
-                      Junk{"word write of two bytes", lengthPrefixedFrame(5, 3, 1, 1, "34 12")}),
-    [](const ::testing::TestParamInfo<Junk> &p) { return caseName(p.param.what); });
+    ::testing::Values(LengthPrefixedJunkCase{"bad checksum", withBadChecksum(lengthPrefixedFrame(5, 6, 1, 1))},
+                      LengthPrefixedJunkCase{"length below a header", bytesOf("15 00 01 02 03")},
+                      LengthPrefixedJunkCase{"data type 9", lengthPrefixedFrame(5, 9, 1, 1)},
+                      LengthPrefixedJunkCase{"data type 256", lengthPrefixedFrame(5, 0x100, 1, 1)},
+                      LengthPrefixedJunkCase{"word write of two bytes", lengthPrefixedFrame(5, 3, 1, 1, "34 12")}),
+    [](const ::testing::TestParamInfo<LengthPrefixedJunkCase> &p) { return caseName(p.param.what); });

@@ -11,7 +11,7 @@
 #include "protocol/queued_request.h"
 
 namespace {
-constexpr std::int32_t kUntouched = 77; // expectedReplies as leftoverCounters() leaves it
+constexpr std::int32_t kReadUntouched = 77; // expectedReplies as leftoverCounters() leaves it
 
 constexpr ReplyShape kBitReply{4, 2, 1};
 constexpr ReplyShape kShortWordReply{7, 2, 3};
@@ -74,8 +74,8 @@ std::vector<ReadCase> readCases()
          kLongWordReply},
         {"WordCountZeroQueuesNothing", 5, 10, 0, {}, {}, 0, kNoReply},
         {"NegativeWordCountQueuesNothing", 6, 10, -3, {}, {}, -3, kNoReply},
-        {"Type9IsIgnored", 9, 10, 1, {}, {}, kUntouched, kNoReply},
-        {"NegativeTypeIsIgnored", -1, 10, 1, {}, {}, kUntouched, kNoReply},
+        {"Type9IsIgnored", 9, 10, 1, {}, {}, kReadUntouched, kNoReply},
+        {"NegativeTypeIsIgnored", -1, 10, 1, {}, {}, kReadUntouched, kNoReply},
     };
 }
 
@@ -92,7 +92,7 @@ TEST_P(DelimitedReadFrames, QueueTheFramesOfTheTypeGroup)
     EXPECT_EQ(queuedAddresses(), c.addresses);
     expectReplyShape(c.reply.expectedReplyLength, c.reply.valueOffset, c.reply.valueBytes);
     EXPECT_EQ(settings.expectedReplies, c.expectedReplies);
-    EXPECT_EQ(settings.receivedReplies, c.expectedReplies == kUntouched ? 66 : 0);
+    EXPECT_EQ(settings.receivedReplies, c.expectedReplies == kReadUntouched ? 66 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoder, DelimitedReadFrames, ::testing::ValuesIn(readCases()),

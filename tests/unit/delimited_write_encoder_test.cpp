@@ -9,7 +9,7 @@
 #include "protocol/delimited_write_encoder.h"
 
 namespace {
-constexpr std::int32_t kUntouched = 77; // expectedReplies as leftoverCounters() leaves it
+constexpr std::int32_t kWriteUntouched = 77; // expectedReplies as leftoverCounters() leaves it
 
 struct WriteCase {
     const char *name;
@@ -93,10 +93,10 @@ std::vector<WriteCase> writeCases()
          "",
          {"DA 7F 01 00 00 00 00 07 0A 00 00 00 00 61 DB"},
          1},
-        {"Type0HasNoWrite", 0, 10, 1, "01", {}, kUntouched},
-        {"Type8HasNoWrite", 8, 10, 2, "01 00 00 00", {}, kUntouched},
-        {"Type9IsIgnored", 9, 10, 2, "01 00 00 00", {}, kUntouched},
-        {"NegativeTypeIsIgnored", -1, 10, 2, "01 00 00 00", {}, kUntouched},
+        {"Type0HasNoWrite", 0, 10, 1, "01", {}, kWriteUntouched},
+        {"Type8HasNoWrite", 8, 10, 2, "01 00 00 00", {}, kWriteUntouched},
+        {"Type9IsIgnored", 9, 10, 2, "01 00 00 00", {}, kWriteUntouched},
+        {"NegativeTypeIsIgnored", -1, 10, 2, "01 00 00 00", {}, kWriteUntouched},
     };
 }
 
@@ -115,7 +115,7 @@ TEST_P(DelimitedWriteFrames, QueueTheFramesOfTheType)
     for (const RequestFrame *request : driver->requestQueue)
         expectSameVar(request->var, var); // the descriptor's own address in every frame
     EXPECT_EQ(settings.expectedReplies, c.expectedReplies);
-    EXPECT_EQ(settings.receivedReplies, c.expectedReplies == kUntouched ? 66 : 0);
+    EXPECT_EQ(settings.receivedReplies, c.expectedReplies == kWriteUntouched ? 66 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoder, DelimitedWriteFrames, ::testing::ValuesIn(writeCases()),

@@ -11,13 +11,12 @@
 #include <iterator>
 #include <vector>
 
+#include "common/test_records.h"
 #include "driver_fixture.h"
 #include "image/register_access.h"
 #include "lists/list_operations.h"
 
 namespace {
-constexpr std::int32_t kWriteToController = 2;
-
 template <typename Element, std::size_t size>
 std::vector<int> elements(const Element (&image)[size], std::size_t first, std::size_t count)
 {

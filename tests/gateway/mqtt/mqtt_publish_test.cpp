@@ -12,11 +12,11 @@
 
 namespace {
 
-const std::string kPrefix = "plant/line1";
+const std::string kPublishPrefix = "plant/line1";
 
-std::string topic(const std::string &level)
+std::string publishTopic(const std::string &level)
 {
-    return kPrefix + "/" + level;
+    return kPublishPrefix + "/" + level;
 }
 
 TEST(MqttPublish, FreshSubscriberSeesRetainedTagsAndOnlineButNoStats)
@@ -24,7 +24,7 @@ TEST(MqttPublish, FreshSubscriberSeesRetainedTagsAndOnlineButNoStats)
     MosquittoBroker broker;
     ASSERT_TRUE(broker.running()) << broker.log();
     BridgeLog log;
-    MqttBridge bridge(testSettings(broker.port(), kPrefix, log),
+    MqttBridge bridge(testSettings(broker.port(), kPublishPrefix, log),
                       {{"temp", false}, {"level", true}, {"idle", false}}, nullptr);
     // Given before the start: kept and published once connected.
     bridge.publishTag("temp", {{"value", 1}, {"quality", "good"}});
@@ -36,16 +36,16 @@ TEST(MqttPublish, FreshSubscriberSeesRetainedTagsAndOnlineButNoStats)
 
     // The last one published has reached the broker once a live subscriber sees it.
     MqttTestClient live(broker.port());
-    ASSERT_TRUE(live.connected() && live.subscribe(kPrefix + "/#"));
-    ASSERT_TRUE(live.waitFor(topic("temp"), R"({"quality":"good","value":3})"));
+    ASSERT_TRUE(live.connected() && live.subscribe(kPublishPrefix + "/#"));
+    ASSERT_TRUE(live.waitFor(publishTopic("temp"), R"({"quality":"good","value":3})"));
     bridge.publishStats({{"cycles", 7}});
-    ASSERT_TRUE(live.waitFor(topic("stats"), R"({"cycles":7})"));
+    ASSERT_TRUE(live.waitFor(publishTopic("stats"), R"({"cycles":7})"));
 
     MqttTestClient fresh(broker.port());
-    ASSERT_TRUE(fresh.connected() && fresh.subscribe(kPrefix + "/#"));
-    const auto temp = fresh.waitFor(topic("temp"));
-    const auto level = fresh.waitFor(topic("level"));
-    const auto status = fresh.waitFor(topic("status"));
+    ASSERT_TRUE(fresh.connected() && fresh.subscribe(kPublishPrefix + "/#"));
+    const auto temp = fresh.waitFor(publishTopic("temp"));
+    const auto level = fresh.waitFor(publishTopic("level"));
+    const auto status = fresh.waitFor(publishTopic("status"));
     ASSERT_TRUE(temp && level && status);
     EXPECT_EQ(temp->payload, R"({"quality":"good","value":3})");
     EXPECT_EQ(level->payload, R"({"value":2})");
@@ -55,18 +55,18 @@ TEST(MqttPublish, FreshSubscriberSeesRetainedTagsAndOnlineButNoStats)
         EXPECT_EQ(message.qos, 1) << message.topic;
     }
     // A tag never given has no topic yet; the stats reached the live subscriber only.
-    EXPECT_FALSE(fresh.take(topic("idle"), std::chrono::milliseconds(0)));
-    EXPECT_FALSE(fresh.take(topic("stats"), std::chrono::milliseconds(0)));
+    EXPECT_FALSE(fresh.take(publishTopic("idle"), std::chrono::milliseconds(0)));
+    EXPECT_FALSE(fresh.take(publishTopic("stats"), std::chrono::milliseconds(0)));
 
     bridge.stop();
     EXPECT_FALSE(bridge.connected());
     MqttTestClient afterStop(broker.port());
-    ASSERT_TRUE(afterStop.connected() && afterStop.subscribe(kPrefix + "/#"));
-    const auto finalStatus = afterStop.waitFor(topic("status"));
+    ASSERT_TRUE(afterStop.connected() && afterStop.subscribe(kPublishPrefix + "/#"));
+    const auto finalStatus = afterStop.waitFor(publishTopic("status"));
     ASSERT_TRUE(finalStatus);
     EXPECT_EQ(finalStatus->payload, "offline");
     EXPECT_TRUE(finalStatus->retained);
-    EXPECT_TRUE(afterStop.waitFor(topic("temp"), R"({"quality":"good","value":3})"));
+    EXPECT_TRUE(afterStop.waitFor(publishTopic("temp"), R"({"quality":"good","value":3})"));
 }
 
 // The lead's scale test counts every change at a subscriber: none may be merged or reordered,
@@ -78,13 +78,13 @@ TEST(MqttPublish, EveryChangeFromManyThreadsArrivesInOrder)
     MosquittoBroker broker;
     ASSERT_TRUE(broker.running()) << broker.log();
     MqttTestClient live(broker.port());
-    ASSERT_TRUE(live.connected() && live.subscribe(kPrefix + "/+"));
+    ASSERT_TRUE(live.connected() && live.subscribe(kPublishPrefix + "/+"));
     BridgeLog log;
     std::vector<MqttTag> tags;
     for (int t = 0; t < kThreads; ++t) {
         tags.push_back({"t" + std::to_string(t), false});
     }
-    MqttBridge bridge(testSettings(broker.port(), kPrefix, log), tags, nullptr);
+    MqttBridge bridge(testSettings(broker.port(), kPublishPrefix, log), tags, nullptr);
     std::string error;
     ASSERT_TRUE(bridge.start(error)) << error;
     ASSERT_TRUE(eventually([&] { return bridge.connected(); })) << log.text();
@@ -102,7 +102,7 @@ TEST(MqttPublish, EveryChangeFromManyThreadsArrivesInOrder)
     }
     for (int t = 0; t < kThreads; ++t) {
         for (int change = 0; change < kChanges; ++change) {
-            const auto message = live.take(topic("t" + std::to_string(t)));
+            const auto message = live.take(publishTopic("t" + std::to_string(t)));
             ASSERT_TRUE(message) << "tag t" << t << " change " << change;
             ASSERT_EQ(message->payload, nlohmann::json({{"value", change}}).dump());
         }

@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kPrefix = "secure";
+const std::string kSecurityPrefix = "secure";
 const std::string kPassword = "s3cret-Pw";
 const std::string kWrongPassword = "wr0ng-Pw";
 
@@ -45,7 +45,7 @@ TEST(MqttSecurity, BrokerTakesTheRightPasswordOnly)
     observerLogin.username = "gateway";
     observerLogin.password = kPassword;
     MqttTestClient observer(broker.port(), observerLogin);
-    ASSERT_TRUE(observer.connected() && observer.subscribe(kPrefix + "/status"));
+    ASSERT_TRUE(observer.connected() && observer.subscribe(kSecurityPrefix + "/status"));
 
     const std::vector<Login> logins = {
         {"wrong password", "gateway", kWrongPassword, false},
@@ -56,7 +56,7 @@ TEST(MqttSecurity, BrokerTakesTheRightPasswordOnly)
     for (const Login &login : logins) {
         SCOPED_TRACE(login.what);
         BridgeLog log;
-        MqttSettings settings = testSettings(broker.port(), kPrefix, log);
+        MqttSettings settings = testSettings(broker.port(), kSecurityPrefix, log);
         settings.username = login.username;
         settings.password = login.password;
         MqttBridge bridge(settings, {{"a", true}}, nullptr);
@@ -64,7 +64,7 @@ TEST(MqttSecurity, BrokerTakesTheRightPasswordOnly)
         ASSERT_TRUE(bridge.start(error)) << error;
         if (login.accepted) {
             EXPECT_TRUE(eventually([&] { return bridge.connected(); })) << log.text();
-            EXPECT_TRUE(observer.waitFor(kPrefix + "/status", "online"));
+            EXPECT_TRUE(observer.waitFor(kSecurityPrefix + "/status", "online"));
         } else {
             EXPECT_TRUE(eventually([&] { return log.contains("refused the connection"); }))
                 << log.text();
@@ -75,7 +75,7 @@ TEST(MqttSecurity, BrokerTakesTheRightPasswordOnly)
         EXPECT_EQ(log.text().find(kWrongPassword), std::string::npos) << log.text();
     }
     // The refused bridges published nothing, not even a last will.
-    const auto first = observer.take(kPrefix + "/status", 0ms);
+    const auto first = observer.take(kSecurityPrefix + "/status", 0ms);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->payload, "online");
 }
@@ -161,7 +161,7 @@ TEST(MqttSecurity, TlsConnectsOnlyWithTheRightCertificates)
         MosquittoBroker broker(options);
         ASSERT_TRUE(broker.running()) << broker.log();
         BridgeLog log;
-        MqttSettings settings = testSettings(broker.port(), kPrefix, log);
+        MqttSettings settings = testSettings(broker.port(), kSecurityPrefix, log);
         settings.tls = true;
         settings.caFile = files.file(c.bridgeCa + ".crt");
         if (c.clientCertificate) {
@@ -185,9 +185,9 @@ TEST(MqttSecurity, TlsConnectsOnlyWithTheRightCertificates)
         tls.certFile = files.file("client.crt");
         tls.keyFile = files.file("client.key");
         MqttTestClient observer(broker.port(), tls);
-        ASSERT_TRUE(observer.connected() && observer.subscribe(kPrefix + "/#"));
-        EXPECT_TRUE(observer.waitFor(kPrefix + "/status", "online"));
-        EXPECT_TRUE(observer.waitFor(kPrefix + "/a", R"({"value":42})"));
+        ASSERT_TRUE(observer.connected() && observer.subscribe(kSecurityPrefix + "/#"));
+        EXPECT_TRUE(observer.waitFor(kSecurityPrefix + "/status", "online"));
+        EXPECT_TRUE(observer.waitFor(kSecurityPrefix + "/a", R"({"value":42})"));
     }
 }
 

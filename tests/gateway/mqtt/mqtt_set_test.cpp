@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string kPrefix = "gw";
+const std::string kSetPrefix = "gw";
 
 struct WriteSeen {
     std::string tag;
@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(broker.running()) << broker.log();
-        ASSERT_TRUE(client.connected() && client.subscribe(kPrefix + "/+/set/result"));
+        ASSERT_TRUE(client.connected() && client.subscribe(kSetPrefix + "/+/set/result"));
     }
     void TearDown() override
     {
@@ -37,7 +37,7 @@ protected:
     void startBridge()
     {
         bridge = std::make_unique<MqttBridge>(
-            testSettings(broker.port(), kPrefix, log),
+            testSettings(broker.port(), kSetPrefix, log),
             std::vector<MqttTag>{{"w", true}, {"ro", false}},
             [this](const std::string &tag, const std::vector<std::int64_t> &values,
                    WriteDone done) { answer(tag, values, std::move(done)); });
@@ -135,8 +135,8 @@ TEST_F(SetFixture, EachSetMessageGetsItsOutcomeOnTheResultTopic)
     startBridge();
     for (const SetCase &c : cases) {
         SCOPED_TRACE(c.tag + " <- '" + c.payload + "'");
-        client.publish(kPrefix + "/" + c.tag + "/set", c.payload);
-        const auto result = client.take(kPrefix + "/" + c.tag + "/set/result");
+        client.publish(kSetPrefix + "/" + c.tag + "/set", c.payload);
+        const auto result = client.take(kSetPrefix + "/" + c.tag + "/set/result");
         ASSERT_TRUE(result) << log.text();
         EXPECT_EQ(result->payload, c.result);
         EXPECT_FALSE(result->retained);
@@ -155,15 +155,15 @@ TEST_F(SetFixture, EachSetMessageGetsItsOutcomeOnTheResultTopic)
 // ones are writes.
 TEST_F(SetFixture, RetainedSetMessageIsNotWritten)
 {
-    client.publish(kPrefix + "/w/set", "1", true);
+    client.publish(kSetPrefix + "/w/set", "1", true);
     MqttTestClient seesRetained(broker.port());
-    ASSERT_TRUE(seesRetained.connected() && seesRetained.subscribe(kPrefix + "/w/set"));
-    ASSERT_TRUE(seesRetained.waitFor(kPrefix + "/w/set", "1"));
+    ASSERT_TRUE(seesRetained.connected() && seesRetained.subscribe(kSetPrefix + "/w/set"));
+    ASSERT_TRUE(seesRetained.waitFor(kSetPrefix + "/w/set", "1"));
     startBridge();
     ASSERT_TRUE(eventually([&] { return log.contains("retained message on gw/w/set ignored"); }))
         << log.text();
-    client.publish(kPrefix + "/w/set", "0");
-    const auto result = client.take(kPrefix + "/w/set/result");
+    client.publish(kSetPrefix + "/w/set", "0");
+    const auto result = client.take(kSetPrefix + "/w/set/result");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->payload, R"({"result":"done"})");
     const std::vector<WriteSeen> seen = takeWrites();
@@ -177,7 +177,7 @@ TEST_F(SetFixture, AnswerAfterTheBridgeIsGoneIsDropped)
     WriteDone kept;
     std::mutex keptMutex;
     bridge = std::make_unique<MqttBridge>(
-        testSettings(broker.port(), kPrefix, log), std::vector<MqttTag>{{"w", true}},
+        testSettings(broker.port(), kSetPrefix, log), std::vector<MqttTag>{{"w", true}},
         [&](const std::string &, const std::vector<std::int64_t> &, WriteDone done) {
             std::lock_guard<std::mutex> lock(keptMutex);
             kept = std::move(done);
@@ -185,7 +185,7 @@ TEST_F(SetFixture, AnswerAfterTheBridgeIsGoneIsDropped)
     std::string error;
     ASSERT_TRUE(bridge->start(error)) << error;
     ASSERT_TRUE(eventually([&] { return bridge->connected(); })) << log.text();
-    client.publish(kPrefix + "/w/set", "9");
+    client.publish(kSetPrefix + "/w/set", "9");
     ASSERT_TRUE(eventually([&] {
         std::lock_guard<std::mutex> lock(keptMutex);
         return static_cast<bool>(kept);
@@ -194,7 +194,7 @@ TEST_F(SetFixture, AnswerAfterTheBridgeIsGoneIsDropped)
     std::lock_guard<std::mutex> lock(keptMutex);
     kept(WriteOutcome::Done, {});
     EXPECT_TRUE(log.contains("not published: broker not connected")) << log.text();
-    EXPECT_FALSE(client.take(kPrefix + "/w/set/result", std::chrono::milliseconds(50)));
+    EXPECT_FALSE(client.take(kSetPrefix + "/w/set/result", std::chrono::milliseconds(50)));
 }
 
 } // namespace
