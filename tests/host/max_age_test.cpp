@@ -37,6 +37,29 @@ TEST(MaxAge, IsThreeLongestPassesOfTheLastMinuteAtLeastASecond)
     EXPECT_EQ(age.at(at + seconds(70)), seconds(270));
 }
 
+// Many short passes a second, and the longest of each second leaving the window in turn.
+TEST(MaxAge, EachSecondsLongestPassLeavesAMinuteAfterIt)
+{
+    const Clock::time_point start = Clock::now();
+    MaxAge age(std::nullopt);
+    age.passStarted(start);
+    Clock::time_point at = start;
+    const auto flood = [&](int passes) {
+        for (int pass = 0; pass < passes; ++pass)
+            age.passStarted(at += std::chrono::microseconds(50));
+    };
+    flood(20000); // one second of 50 us passes
+    age.passStarted(at += milliseconds(900)); // ends in second 1
+    flood(20000);
+    age.passStarted(at += milliseconds(500)); // ends in second 3
+    flood(20000);
+    EXPECT_EQ(age.at(at), milliseconds(2700));
+    EXPECT_EQ(age.at(start + seconds(61) + milliseconds(999)), milliseconds(2700));
+    EXPECT_EQ(age.at(start + seconds(62)), milliseconds(1500)) << "second 1 has left";
+    EXPECT_EQ(age.at(start + seconds(64)), seconds(1)) << "only the 50 us passes' seconds";
+    EXPECT_EQ(age.at(start + seconds(70)), seconds(1)) << "the last pass, 50 us, stands";
+}
+
 TEST(MaxAge, TheConfiguredOneStands)
 {
     MaxAge age(milliseconds(250));
