@@ -7,6 +7,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "gateway/config/http_table.h"
 #include "gateway/modbus/listen_addresses.h"
 #include "gateway/modbus/modbus_map.h"
 #include "gateway/mqtt/mqtt_topic_names.h"
@@ -610,11 +611,12 @@ std::vector<ConfigError> loadGatewayConfig(const std::string &path, GatewayConfi
         return errors;
     }
     Reader reader(path, errors);
-    reader.onlyKeys(root, {"link", "driver", "modbus", "mqtt", "tag_file", "tag"}, "");
+    reader.onlyKeys(root, {"link", "driver", "modbus", "mqtt", "http", "tag_file", "tag"}, "");
     readLink(reader, root, config.link);
     readDriver(reader, root, config);
     readModbus(reader, root, config.modbus);
     readMqtt(reader, root, config.mqtt);
+    readHttpTable(root, path, config.http, errors);
     readTags(reader, root, config);
     if (!errors.empty())
         return errors;

@@ -17,6 +17,7 @@
 //                                 idle_timeout_ms, request_timeout_ms, evict_idle_ms
 //     [mqtt]                      host, port, prefix, client_id, username, password, tls,
 //     prefix = "plant/line1"      ca_file, cert_file, key_file, keepalive_s, retain_expiry_s
+//     [http]                      the status page, API and metrics (config/http_config.h)
 //     tag_file = "tags.txt"       tags in jetter-host's tag file form
 //     [[tag]]                     inline: name, type, address, count; or only name for a
 //     name = "speed"              tag of the tag file; then writable, mqtt (false: not
@@ -36,6 +37,7 @@
 
 #include <QString>
 
+#include "gateway/config/http_config.h"
 #include "gateway/mqtt/mqtt_settings.h"
 #include "hostcore/driverapi/driver_setup.h"
 #include "hostcore/exchange/timing_settings.h"
@@ -86,6 +88,7 @@ struct GatewayConfig {
     std::vector<GatewayTag> tags;
     ModbusSettings modbus;
     MqttConfig mqtt;
+    HttpSettings http;
 };
 
 struct ConfigError {
