@@ -7,6 +7,7 @@ const writes = document.body.dataset.writes === 'true';
 const rows = new Map(); // tag index -> {tag, cells, receivedAt}
 const ticked = new Set();
 const maxPoints = 3000;
+const colours = ['#1f5fa8', '#c2410c', '#2a7d2e', '#7c3aed', '#b3261e', '#0e7490', '#a16207'];
 let chart = null;
 
 function text(id, value) {
@@ -135,9 +136,10 @@ function redrawSeries() {
   chart.data.datasets.length = 1;
   for (const index of ticked) {
     const row = rows.get(index);
+    const colour = colours[chart.data.datasets.length % colours.length];
     chart.data.datasets.push({label: row ? row.tag.name : String(index), data: series(index),
                               yAxisID: 'values', pointRadius: 0, borderWidth: 1.5,
-                              spanGaps: false});
+                              borderColor: colour, backgroundColor: colour, spanGaps: false});
   }
   chart.update('none');
 }
@@ -171,7 +173,8 @@ function makeChart() {
     type: 'line',
     data: {datasets: [{label: 'cycle ms',
                        data: history.t.map((t, i) => ({x: t, y: history.cycleMs[i]})),
-                       yAxisID: 'cycle', pointRadius: 0, borderWidth: 1.5}]},
+                       yAxisID: 'cycle', pointRadius: 0, borderWidth: 1.5,
+                       borderColor: '#555', backgroundColor: '#555'}]},
     options: {animation: false, maintainAspectRatio: false, parsing: false, normalized: true,
               scales: {x: {type: 'linear', ticks: {callback: timeOfDay, maxTicksLimit: 8}},
                        cycle: {type: 'linear', position: 'left', beginAtZero: true,
