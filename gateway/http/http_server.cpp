@@ -26,6 +26,17 @@ std::string bare(const std::string &listen)
                : listen;
 }
 
+// Responses are compressed with gzip only: the library compresses with Brotli at its slowest
+// quality for a client that asks for it, about a third of a second of a core for Chart.js,
+// which any client could ask for again and again.
+void onlyGzip(httplib::Request &request)
+{
+    const bool gzip = request.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
+    request.headers.erase("Accept-Encoding");
+    if (gzip)
+        request.headers.emplace("Accept-Encoding", "gzip");
+}
+
 std::string tlsError()
 {
     const unsigned long code = ERR_get_error();
@@ -277,7 +288,7 @@ void HttpServer::serve(int fd)
         tCloseAfter = false;
         bool closed = false;
         const bool last = served >= kRequestsAConnection;
-        const bool written = process_request(stream, last, closed, nullptr);
+        const bool written = process_request(stream, last, closed, onlyGzip);
         if (!written || closed || last || tCloseAfter)
             break;
     }
