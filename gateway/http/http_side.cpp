@@ -224,18 +224,18 @@ void HttpSide::serveWrite(const httplib::Request &request, httplib::Response &re
     const json body = json::parse(request.body, nullptr, false);
     const json *name = body.is_object() && body.contains("tag") ? &body["tag"] : nullptr;
     const json *value = body.is_object() && body.contains("value") ? &body["value"] : nullptr;
-    std::vector<std::int64_t> values;
-    if (value != nullptr && value->is_number_integer())
-        values.push_back(value->get<std::int64_t>());
+    std::vector<double> engineering;
+    if (value != nullptr && value->is_number())
+        engineering.push_back(value->get<double>());
     for (const json &element : value != nullptr && value->is_array() ? *value : json::array()) {
-        if (!element.is_number_integer()) {
-            values.clear();
+        if (!element.is_number()) {
+            engineering.clear();
             break;
         }
-        values.push_back(element.get<std::int64_t>());
+        engineering.push_back(element.get<double>());
     }
-    if (name == nullptr || !name->is_string() || values.empty()) {
-        refuse(response, 400, "expected {\"tag\": NAME, \"value\": an integer or integers}");
+    if (name == nullptr || !name->is_string() || engineering.empty()) {
+        refuse(response, 400, "expected {\"tag\": NAME, \"value\": a number or numbers}");
         return;
     }
     const GatewayTag *tag = nullptr;
@@ -250,6 +250,17 @@ void HttpSide::serveWrite(const httplib::Request &request, httplib::Response &re
     if (!tag->writable) {
         refuse(response, 403, "not a writable tag");
         return;
+    }
+    // The value in the tag's engineering unit, to the raw one the controller takes.
+    std::vector<std::int64_t> values;
+    for (const double one : engineering) {
+        const RawConversion raw =
+            rawFromEngineering(one, tag->scaling, wireRange(tag->tag, config_.driver.framing));
+        if (!raw.ok) {
+            refuse(response, 400, raw.reason);
+            return;
+        }
+        values.push_back(raw.raw);
     }
     const std::string problem = writeRangeProblem(tag->tag, config_.driver.framing, values);
     if (!problem.empty()) {

@@ -14,9 +14,9 @@
 // | GET /api/history     | the trends (http/trend_history.h)                           |
 // | GET /api/events      | server-sent events: tag, line and (at most once a second)   |
 // |                      | cycle; first every tag and the line as they are             |
-// | POST /api/write      | {"tag": NAME, "value": N or [N, ...]} with                  |
-// |                      | "Authorization: Bearer TOKEN": the write path of Modbus and |
-// |                      | MQTT; {"result": "done"} or the outcome's word               |
+// | POST /api/write      | {"tag": NAME, "value": N or [N, ...]}, in the tag's unit,   |
+// |                      | with "Authorization: Bearer TOKEN": the write path of       |
+// |                      | Modbus and MQTT; {"result": "done"} or the outcome's word   |
 //
 // Writes: 403 while [http] writable is off; 401 without the token, 403 with another; 400 for
 // a value the tag cannot take or a malformed body, 404 for an unknown tag; then 200 done,

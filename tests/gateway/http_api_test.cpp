@@ -94,6 +94,7 @@ TEST(HttpApi, TagsMatchWhatModbusAnswers)
     ASSERT_NE(gateway.httpPort, 0);
     ASSERT_EQ(simCommand(gateway.sim.control, "set 6 500 123456"), "ok");
     ASSERT_EQ(simCommand(gateway.sim.control, "set 3 200 -42"), "ok");
+    ASSERT_EQ(simCommand(gateway.sim.control, "set 6 600 1234"), "ok");
     ASSERT_TRUE(tagsUntil(
         gateway,
         [](const json &tags) {
@@ -101,7 +102,12 @@ TEST(HttpApi, TagsMatchWhatModbusAnswers)
         },
         seconds(10)));
     const json tags = gateway.getJson("/api/tags");
-    ASSERT_EQ(tags.size(), 4u);
+    ASSERT_EQ(tags.size(), 5u);
+    const json *temperature = tagNamed(tags, "temperature");
+    ASSERT_NE(temperature, nullptr);
+    EXPECT_EQ(temperature->at("raw"), 1234);
+    EXPECT_DOUBLE_EQ(temperature->at("value").get<double>(), 123.4);
+    EXPECT_EQ(temperature->at("unit"), "degC");
     for (const json &tag : tags) {
         for (const char *key : {"raw", "value", "unit", "quality", "qualityText", "lastGood",
                                 "ageMs", "figures", "writable", "type", "address", "count"})
@@ -199,7 +205,7 @@ TEST(HttpApi, MetricsPassPromtoolAndPrometheusScrapesThem)
          {"jetter_gateway_exchanges_total ",
           "jetter_gateway_cycle_duration_seconds_bucket{le=\"+Inf\"}",
           "jetter_gateway_station_state{station=\"1\",state=\"up\"} 1",
-          "jetter_gateway_tags{quality=\"good\"} 4", "jetter_gateway_link_up 1",
+          "jetter_gateway_tags{quality=\"good\"} 5", "jetter_gateway_link_up 1",
           "jetter_gateway_modbus_requests_total{function=\"3\",outcome=\"ok\"}",
           "jetter_gateway_modbus_requests_total{function=\"3\",outcome=\"illegal-address\"} 1",
           "jetter_gateway_modbus_clients 1", "jetter_gateway_writes_total{outcome=\"done\"} 0"})
@@ -275,8 +281,10 @@ TEST(HttpApi, WritesNeedTheTableAndTheToken)
         {"a value the tag cannot take", bearer, R"({"tag":"setpoint","value":70000})", 400,
          "refused"},
         {"no value", bearer, R"({"tag":"speed"})", 400, "refused"},
-        {"a value not an integer", bearer, R"({"tag":"speed","value":"5"})", 400, "refused"},
+        {"a value not a number", bearer, R"({"tag":"speed","value":"5"})", 400, "refused"},
         {"not JSON", bearer, "speed=5", 400, "refused"},
+        {"a value past the wire's range in the tag's unit", bearer,
+         R"({"tag":"temperature","value":1e12})", 400, "refused"},
         {"the token", bearer, R"({"tag":"speed","value":424242})", 200, "done"},
     };
     for (const Case &c : cases) {
@@ -294,7 +302,14 @@ TEST(HttpApi, WritesNeedTheTableAndTheToken)
         }
     }
     EXPECT_EQ(simCommand(gateway.sim.control, "get 6 500"), "424242");
-    EXPECT_NE(gateway.get("/metrics").find("jetter_gateway_writes_total{outcome=\"done\"} 1"),
+    // In the tag's unit: 50.5 degC in tenths.
+    const httplib::Result scaled =
+        gateway.client()->Post("/api/write", {{"Authorization", bearer}},
+                               R"({"tag":"temperature","value":50.5})", "application/json");
+    ASSERT_TRUE(scaled);
+    EXPECT_EQ(scaled->status, 200) << scaled->body;
+    EXPECT_EQ(simCommand(gateway.sim.control, "get 6 600"), "505");
+    EXPECT_NE(gateway.get("/metrics").find("jetter_gateway_writes_total{outcome=\"done\"} 2"),
               std::string::npos);
     EXPECT_EQ(gateway.gateway.stop(), 0);
     EXPECT_EQ(gateway.gateway.process->errors().find(token), std::string::npos);

@@ -43,7 +43,9 @@ std::string httpTestTags()
            "[[tag]]\nname = \"speed\"\ntype = 6\naddress = 500\nwritable = true\nmodbus = 0\n"
            "[[tag]]\nname = \"setpoint\"\ntype = 3\naddress = 200\nwritable = true\n"
            "modbus = { address = 10, registers = 1 }\n"
-           "[[tag]]\nname = \"pump\"\ntype = 2\naddress = 0\nmodbus = 0\n";
+           "[[tag]]\nname = \"pump\"\ntype = 2\naddress = 0\nmodbus = 0\n"
+           "[[tag]]\nname = \"temperature\"\ntype = 6\naddress = 600\nwritable = true\n"
+           "scale = 0.1\nunit = \"degC\"\n";
 }
 
 HttpGateway startHttpGateway(const std::string &httpKeys, const std::string &driverKeys)

@@ -29,7 +29,8 @@ struct HttpGateway {
 };
 
 // The tags of these tests: counter (6:0, counts jetter-sim's requests), speed (6:500, holding
-// 0-1, writable), setpoint (3:200, holding 10, one register), pump (2:0, discrete input 0).
+// 0-1, writable), setpoint (3:200, holding 10, one register), pump (2:0, discrete input 0),
+// temperature (6:600, writable, in tenths of a degree: scale 0.1, unit degC).
 std::string httpTestTags();
 
 // Starts jetter-sim (--live, --control) and the gateway with `httpTable` (an [http] table and

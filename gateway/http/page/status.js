@@ -44,6 +44,7 @@ function makeRow(tag) {
   });
   cells.trend.appendChild(box);
   cells.name.textContent = tag.name;
+  cells.name.title = tag.description || '';
   if (writes && tag.writable) {
     const input = document.createElement('input');
     input.size = 10;
