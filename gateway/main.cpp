@@ -94,7 +94,7 @@ std::unique_ptr<DriverLibrary> loadDriver(const GatewayConfig &config, QString &
 }
 
 // What the start would refuse beyond the file's own rules: the driver, the MQTT client's
-// set-up. The Modbus addresses are resolved with the file.
+// set-up, the HTTP side's TLS files. The addresses are resolved with the file.
 std::vector<ConfigError> startProblems(const GatewayConfig &config)
 {
     std::vector<ConfigError> problems;
@@ -104,6 +104,8 @@ std::vector<ConfigError> startProblems(const GatewayConfig &config)
     std::string failure;
     if (config.mqtt.enabled && !checkMqttSide(config, failure))
         problems.push_back({config.path, 0, "mqtt", failure});
+    if (config.http.enabled && config.http.tls() && !HttpServer::checkTls(config.http, failure))
+        problems.push_back({config.path, 0, "http", failure});
     return problems;
 }
 

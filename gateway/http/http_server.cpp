@@ -45,6 +45,23 @@ std::string tlsError()
         ERR_error_string_n(code, text, sizeof text);
     return text;
 }
+// The server's TLS context: TLS 1.2 and later, the certificate chain and its key from PEM files;
+// null with the reason when they cannot be had.
+SSL_CTX *tlsContext(const HttpSettings &settings, std::string &error)
+{
+    SSL_CTX *context = SSL_CTX_new(TLS_server_method());
+    if (context == nullptr || SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1 ||
+        SSL_CTX_use_certificate_chain_file(context, settings.certFile.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(context, settings.keyFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(context) != 1) {
+        error =
+            "http: TLS with " + settings.certFile + " and " + settings.keyFile + ": " + tlsError();
+        SSL_CTX_free(context);
+        return nullptr;
+    }
+    SSL_CTX_set_options(context, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+    return context;
+}
 } // namespace
 
 // cpp-httplib's task queue: a fixed number of workers, and no queue beyond the free ones. A
@@ -142,18 +159,8 @@ bool HttpServer::start(std::string &error)
         error = "http: no eventfd for the stop";
         return false;
     }
-    if (settings_.tls()) {
-        tls_ = SSL_CTX_new(TLS_server_method());
-        if (tls_ == nullptr || SSL_CTX_set_min_proto_version(tls_, TLS1_2_VERSION) != 1 ||
-            SSL_CTX_use_certificate_chain_file(tls_, settings_.certFile.c_str()) != 1 ||
-            SSL_CTX_use_PrivateKey_file(tls_, settings_.keyFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
-            SSL_CTX_check_private_key(tls_) != 1) {
-            error = "http: TLS with " + settings_.certFile + " and " + settings_.keyFile + ": " +
-                    tlsError();
-            return false;
-        }
-        SSL_CTX_set_options(tls_, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
-    }
+    if (settings_.tls() && (tls_ = tlsContext(settings_, error)) == nullptr)
+        return false;
     if (!bind(error))
         return false;
     listener_ = std::thread([this] { listen(); });
@@ -161,6 +168,15 @@ bool HttpServer::start(std::string &error)
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (!is_running() && !listenerDone_ && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+bool HttpServer::checkTls(const HttpSettings &settings, std::string &error)
+{
+    SSL_CTX *context = tlsContext(settings, error);
+    if (context == nullptr)
+        return false;
+    SSL_CTX_free(context);
     return true;
 }
 

@@ -46,6 +46,8 @@ public:
 
     // Sets up TLS, binds and starts the listener; false with the reason when it cannot.
     bool start(std::string &error);
+    // What start() checks of the TLS files, without listening (--check-config).
+    static bool checkTls(const HttpSettings &settings, std::string &error);
     // Ends the listener and every connection; returns within about a second.
     void stop();
     int port() const { return port_; }

@@ -315,3 +315,29 @@ TEST(HttpApi, WritesNeedTheTableAndTheToken)
     EXPECT_EQ(gateway.gateway.process->errors().find(token), std::string::npos);
     EXPECT_EQ(gateway.gateway.process->output().find(token), std::string::npos);
 }
+
+// With cert_file and key_file the side speaks TLS only: a TLS client gets its answers, a
+// plain one none; and writes are taken off loopback then (checked by --check-config).
+TEST(HttpApi, ServesOverTlsWithTheGivenCertificate)
+{
+    TempFolder folder;
+    const std::string cert = folder.file("cert.pem");
+    const std::string key = folder.file("key.pem");
+    const HostResult made =
+        runProgram(JETTER_OPENSSL, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                                    "-subj", "/CN=127.0.0.1", "-keyout", key, "-out", cert});
+    ASSERT_EQ(made.exitStatus, 0) << made.err;
+    HttpGateway gateway =
+        startHttpGateway("cert_file = \"" + cert + "\"\nkey_file = \"" + key + "\"\n");
+    ASSERT_NE(gateway.httpPort, 0);
+    httplib::SSLClient tls("127.0.0.1", gateway.httpPort);
+    tls.enable_server_certificate_verification(false);
+    tls.set_read_timeout(5);
+    const httplib::Result line = tls.Get("/api/line");
+    ASSERT_TRUE(line) << httplib::to_string(line.error());
+    EXPECT_EQ(line->status, 200);
+    EXPECT_TRUE(json::parse(line->body, nullptr, false).contains("link"));
+    const httplib::Result plain = gateway.client()->Get("/api/line");
+    EXPECT_FALSE(plain && plain->status == 200);
+    EXPECT_EQ(gateway.gateway.stop(), 0);
+}

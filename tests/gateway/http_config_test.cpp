@@ -46,6 +46,9 @@ TEST(HttpConfig, RefusesEachBadSettingWithItsField)
         {"history_points = 1\n", "http.history_points", "outside 10"},
         {"listen = \"no.such.host.invalid\"\n", "http.listen", ""},
         {"writeable = true\n", "http.writeable", "unknown key"},
+        {"cert_file = \"" + folder.file("none.pem") + "\"\nkey_file = \"" +
+             folder.file("none.key") + "\"\n",
+         "http", "http: TLS with"},
     };
     for (const Case &c : cases) {
         std::string path;
@@ -62,11 +65,18 @@ TEST(HttpConfig, RefusesEachBadSettingWithItsField)
 TEST(HttpConfig, TakesWritesOnLoopbackOrOverTls)
 {
     TempFolder folder;
+    const std::string cert = folder.file("cert.pem");
+    const std::string key = folder.file("key.pem");
+    ASSERT_EQ(
+        runProgram(JETTER_OPENSSL, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                                    "-subj", "/CN=gateway", "-keyout", key, "-out", cert})
+            .exitStatus,
+        0);
     const std::string tokenKey = "writable = true\ntoken_file = \"" +
                                  folder.write("token", "a-token-of-twenty-chars\n") + "\"\n";
-    for (const std::string &keys :
-         {tokenKey, "listen = \"::1\"\n" + tokenKey,
-          "listen = \"0.0.0.0\"\ncert_file = \"c.pem\"\nkey_file = \"k.pem\"\n" + tokenKey}) {
+    for (const std::string &keys : {tokenKey, "listen = \"::1\"\n" + tokenKey,
+                                    "listen = \"0.0.0.0\"\ncert_file = \"" + cert +
+                                        "\"\nkey_file = \"" + key + "\"\n" + tokenKey}) {
         const HostResult result = checkConfig(std::string(kHttpLink) + "[http]\n" + keys);
         EXPECT_EQ(result.exitStatus, 0) << keys << result.err;
         EXPECT_NE(result.out.find(" writable\n"), std::string::npos) << result.out;
