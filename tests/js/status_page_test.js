@@ -198,12 +198,28 @@ address = 0
   }
 }
 
-main().then(() => {
+// Stops a child with SIGTERM; resolves with its exit status (null when it had to be killed).
+function stop(child) {
+  return new Promise((resolve) => {
+    if (child.exitCode !== null) return resolve(child.exitCode);
+    const timer = setTimeout(() => child.kill('SIGKILL'), 10000);
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      resolve(code);
+    });
+    child.kill('SIGTERM');
+  });
+}
+
+main().then(async () => {
+  // The gateway stops cleanly (a sanitizer's report would end it otherwise).
+  const gatewayExit = await stop(children[1]);
+  if (gatewayExit !== 0) throw new Error('jetter-gateway ended with ' + gatewayExit);
   console.log('status page: passed');
-}, (error) => {
+}).catch((error) => {
   console.error('status page: FAILED: ' + (error.stack || error));
   process.exitCode = 1;
-}).finally(() => {
-  for (const child of children) child.kill('SIGTERM');
+}).finally(async () => {
+  for (const child of children) await stop(child);
   fs.rmSync(work, {recursive: true, force: true});
 });
