@@ -78,12 +78,15 @@ injected on request.")
 
 set(CPACK_DEBIAN_GATEWAY_PACKAGE_NAME jetter-gateway)
 set(CPACK_DEBIAN_GATEWAY_PACKAGE_SECTION net)
-set(CPACK_DEBIAN_GATEWAY_PACKAGE_DEPENDS "libjetter (= ${PROJECT_VERSION})")
+# The status page draws its trends with Debian's Chart.js, served from where it is installed.
+set(CPACK_DEBIAN_GATEWAY_PACKAGE_DEPENDS "libjetter (= ${PROJECT_VERSION}), libjs-chart.js")
 set(CPACK_COMPONENT_GATEWAY_DESCRIPTION "Jetter controller line served over Modbus TCP and MQTT
 jetter-gateway polls one Jetter JC-3xx controller line through libjetter.so
 and serves its tags to the rest of the plant: as a Modbus TCP server for
 HMI and SCADA clients, and over MQTT (publish on change, write through a set
-topic). One TOML file configures the link, the tags and both protocols; a
-systemd unit (Type=notify) runs it as a service.")
+topic), and over HTTP: a status page with live values and trends, a JSON and
+server-sent-events API and Prometheus metrics. One TOML file configures the
+link, the tags and the protocols; a systemd unit (Type=notify) runs it as a
+service.")
 
 include(CPack)

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 // jetter-gateway: polls one controller line through the driver and serves its tags to the
-// rest of the plant over Modbus TCP and MQTT.
+// rest of the plant over Modbus TCP and MQTT, and shows them over HTTP (a status page, a JSON
+// and event-stream API, Prometheus metrics).
 //
 //   jetter-gateway --config /etc/jetter-gateway/line1.toml
 //   jetter-gateway --config line1.toml --check-config
 //
-// Once serving it prints "modbus HOST:PORT" on standard output (the port bound, also when
-// the configuration asks for 0); everything else goes to the log on standard error. SIGTERM
-// or SIGINT stops it cleanly. Exit status: 0 after a clean stop, 2 for a configuration or
-// set-up error.
+// Once serving it prints "modbus HOST:PORT" and "http HOST:PORT" on standard output (the port
+// bound, also when the configuration asks for 0); everything else goes to the log on standard
+// error. SIGTERM or SIGINT stops it cleanly. Exit status: 0 after a clean stop, 2 for a
+// configuration or set-up error.
 
 #include <CLI/CLI.hpp>
 
@@ -17,6 +18,7 @@
 #include <optional>
 
 #include "gateway/config/gateway_config.h"
+#include "gateway/http/http_side.h"
 #include "gateway/log/log.h"
 #include "gateway/log/log_report.h"
 #include "gateway/modbus/modbus_map.h"
@@ -77,6 +79,9 @@ void printMapping(const GatewayConfig &config)
         for (const std::string &line : map.describe(config))
             std::printf("  %s\n", line.c_str());
     }
+    if (config.http.enabled)
+        std::printf("http %s:%d%s%s\n", listenText(config.http.listen).c_str(), config.http.port,
+                    config.http.tls() ? " tls" : "", config.http.writable ? " writable" : "");
 }
 
 std::unique_ptr<DriverLibrary> loadDriver(const GatewayConfig &config, QString &error)
@@ -89,7 +94,7 @@ std::unique_ptr<DriverLibrary> loadDriver(const GatewayConfig &config, QString &
 }
 
 // What the start would refuse beyond the file's own rules: the driver, the MQTT client's
-// set-up. The Modbus addresses are resolved with the file.
+// set-up, the HTTP side's TLS files. The addresses are resolved with the file.
 std::vector<ConfigError> startProblems(const GatewayConfig &config)
 {
     std::vector<ConfigError> problems;
@@ -99,6 +104,8 @@ std::vector<ConfigError> startProblems(const GatewayConfig &config)
     std::string failure;
     if (config.mqtt.enabled && !checkMqttSide(config, failure))
         problems.push_back({config.path, 0, "mqtt", failure});
+    if (config.http.enabled && config.http.tls() && !HttpServer::checkTls(config.http, failure))
+        problems.push_back({config.path, 0, "http", failure});
     return problems;
 }
 
@@ -164,14 +171,29 @@ int run(const GatewayConfig &configIn)
     std::unique_ptr<MqttSide> mqtt;
     if (config.mqtt.enabled) {
         mqtt = std::make_unique<MqttSide>(config, tracker);
-        cache.setChangeListener(
-            [&mqtt](int tag, const TagValue &value) { mqtt->publishTag(tag, value); });
         publishStats = [&mqtt](const nlohmann::json &stats) { mqtt->publishStats(stats); };
         std::string failure;
         if (!mqtt->start(failure))
             return setupFailure("mqtt: " + failure);
     }
     CycleStats stats(publishStats);
+
+    std::unique_ptr<HttpSide> http;
+    if (config.http.enabled) {
+        http = std::make_unique<HttpSide>(config, cache, tracker, tags);
+        http->setSources({config.modbus.enabled ? &requests : nullptr, modbus.get(), mqtt.get()});
+        std::string failure;
+        if (!http->start(failure))
+            return setupFailure(failure);
+        std::printf("http %s:%d\n", listenText(config.http.listen).c_str(), http->port());
+        std::fflush(stdout);
+    }
+    cache.setChangeListener([&mqtt, &http](int tag, const TagValue &value) {
+        if (mqtt)
+            mqtt->publishTag(tag, value);
+        if (http)
+            http->tagUpdated(tag, value);
+    });
 
     LogReport report;
     report.started({driver->path(), link->description(), config.driver.framing, tags.size()});
@@ -184,6 +206,10 @@ int run(const GatewayConfig &configIn)
     session.loop.observers = {&tracker, &cache, &stats};
     if (mqtt)
         session.loop.observers.push_back(mqtt.get());
+    if (http) { // its figures first, then the side that shows them
+        session.loop.observers.push_back(&http->metrics());
+        session.loop.observers.push_back(http.get());
+    }
     PendingWork none; // the tracker keeps the books of the writes
     ExchangeLoop loop(lists, *link, tags, none, report, nullptr, session.loop);
     notifyReady("polling " + std::to_string(tags.size()) + " tags");
@@ -195,6 +221,8 @@ int run(const GatewayConfig &configIn)
     tracker.stop();
     if (modbus)
         modbus->stop();
+    if (http)
+        http->stop();
     if (mqtt) {
         mqtt->finish(cache.values());
         mqtt->stop();

@@ -17,12 +17,13 @@
 //                                 idle_timeout_ms, request_timeout_ms, evict_idle_ms
 //     [mqtt]                      host, port, prefix, client_id, username, password, tls,
 //     prefix = "plant/line1"      ca_file, cert_file, key_file, keepalive_s, retain_expiry_s
+//     [http]                      the status page, API and metrics (config/http_config.h)
 //     tag_file = "tags.txt"       tags in jetter-host's tag file form
 //     [[tag]]                     inline: name, type, address, count; or only name for a
 //     name = "speed"              tag of the tag file; then writable, mqtt (false: not
-//     type = 6                    published) and modbus = ADDRESS or { address, word_order,
-//     address = 500               registers }
-//     writable = true
+//     type = 6                    published), modbus = ADDRESS or { address, word_order,
+//     address = 500               registers }, scale, offset, unit, description, decimals
+//     writable = true             (0 to 15) and station
 //     modbus = 0
 //
 // Every error names the file, the line and the field.
@@ -36,7 +37,9 @@
 
 #include <QString>
 
+#include "gateway/config/http_config.h"
 #include "gateway/mqtt/mqtt_settings.h"
+#include "gateway/tags/engineering_value.h"
 #include "hostcore/driverapi/driver_setup.h"
 #include "hostcore/exchange/timing_settings.h"
 #include "hostcore/links/link_settings.h"
@@ -58,7 +61,17 @@ struct GatewayTag {
     bool writable = false;
     bool mqtt = true;
     std::optional<ModbusPlace> modbus;
+    TagScaling scaling;                  // engineering = raw x scale + offset
+    std::string unit;                    // of the engineering value; may be empty
+    std::string description;             // for clients that describe their tags
+    std::optional<std::int32_t> station; // none: [driver] station
 };
+
+// The station a tag's elements are read from and written to.
+inline std::int32_t stationOf(const GatewayTag &tag, const DriverSettings &driver)
+{
+    return tag.station.value_or(driver.station);
+}
 
 struct ModbusSettings {
     bool enabled = false; // a [modbus] table is there
@@ -86,6 +99,7 @@ struct GatewayConfig {
     std::vector<GatewayTag> tags;
     ModbusSettings modbus;
     MqttConfig mqtt;
+    HttpSettings http;
 };
 
 struct ConfigError {

@@ -31,6 +31,13 @@ ModbusRequests::ModbusRequests(const GatewayConfig &config, const ModbusMap &map
 
 ModbusAnswer ModbusRequests::answer(const ModbusRequest &request) const
 {
+    ModbusAnswer answer = answerOf(request);
+    counters_.count(request.function, answer.exception);
+    return answer;
+}
+
+ModbusAnswer ModbusRequests::answerOf(const ModbusRequest &request) const
+{
     switch (request.function) {
     case modbus::kReadCoils:
         return readBits(ModbusTable::Coils, request.address, request.quantity);

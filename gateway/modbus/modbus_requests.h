@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "gateway/config/gateway_config.h"
+#include "gateway/modbus/modbus_counters.h"
 #include "gateway/modbus/modbus_map.h"
 #include "gateway/modbus/modbus_request.h"
 #include "gateway/tags/value_cache.h"
@@ -44,10 +45,13 @@ public:
     ModbusRequests(const GatewayConfig &config, const ModbusMap &map, const ValueCache &cache,
                    TagWriter writer);
 
-    // Blocks while a write is carried out, at most the write timeout and a margin.
+    // Blocks while a write is carried out, at most the write timeout and a margin. Counted
+    // by function and outcome.
     ModbusAnswer answer(const ModbusRequest &request) const;
+    const ModbusCounters &counters() const { return counters_; }
 
 private:
+    ModbusAnswer answerOf(const ModbusRequest &request) const;
     struct ElementRead {
         int exception = 0;
         std::int32_t value = 0;
@@ -72,6 +76,7 @@ private:
     const ModbusMap &map_;
     const ValueCache &cache_;
     TagWriter writer_;
+    mutable ModbusCounters counters_;
 };
 
 #endif

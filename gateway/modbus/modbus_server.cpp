@@ -263,6 +263,7 @@ void ModbusServer::startClient(int fd, const std::string &peer)
         return;
     }
     clients_.push_back(std::move(client));
+    clientCount_ = static_cast<int>(clients_.size());
 }
 
 bool ModbusServer::makeRoom(const std::string &peer)
@@ -317,4 +318,5 @@ void ModbusServer::reapFinished()
             ++it;
         }
     }
+    clientCount_ = static_cast<int>(clients_.size());
 }

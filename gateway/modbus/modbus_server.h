@@ -44,7 +44,8 @@ public:
     bool start(std::string &error);
     void stop();
 
-    int port() const { return port_; } // the port bound, once started
+    int port() const { return port_; }           // the port bound, once started
+    int clients() const { return clientCount_; } // connected now, from any thread
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -77,6 +78,7 @@ private:
     std::thread acceptor_;
     // The acceptor's thread's, and stop()'s once that thread has ended.
     std::list<std::unique_ptr<Client>> clients_;
+    std::atomic<int> clientCount_{0};
     LogThrottle turnedAway_{std::chrono::seconds(10)};
     LogThrottle outOfResources_{std::chrono::minutes(1)};
 };

@@ -549,6 +549,11 @@ void MqttBridge::publishStats(const nlohmann::json &stats)
     }
 }
 
+std::uint64_t MqttBridge::published() const
+{
+    return static_cast<std::uint64_t>(core_->published.load());
+}
+
 bool MqttBridge::connected() const
 {
     std::lock_guard<std::mutex> lock(core_->mutex);

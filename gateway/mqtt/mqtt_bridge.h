@@ -73,6 +73,8 @@ public:
     void publishStats(const nlohmann::json &stats);
     // The broker has accepted the connection and online is published.
     bool connected() const;
+    // Messages handed to the broker so far, of every topic.
+    std::uint64_t published() const;
 
 private:
     struct Core;

@@ -110,3 +110,13 @@ void MqttSide::lineChanged(const LineState &line)
                              stationWord(station.condition));
     }
 }
+
+bool MqttSide::connected() const
+{
+    return bridge_->connected();
+}
+
+std::uint64_t MqttSide::published() const
+{
+    return bridge_->published();
+}

@@ -46,6 +46,10 @@ public:
     void publishStats(const nlohmann::json &stats);
     void lineChanged(const LineState &line) override;
 
+    // For the metrics, from any thread.
+    bool connected() const;
+    std::uint64_t published() const;
+
 private:
     const GatewayConfig &config_;
     std::unique_ptr<MqttBridge> bridge_;

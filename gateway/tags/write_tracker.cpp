@@ -54,8 +54,13 @@ WriteTracker::~WriteTracker()
 }
 
 void WriteTracker::write(const HostTag &tag, int first, const std::vector<std::int32_t> &values,
-                         WriteDone done)
+                         WriteDone answer)
 {
+    WriteDone done = [this, answer = std::move(answer)](WriteOutcome outcome,
+                                                        const std::string &reason) {
+        ++outcomes_[static_cast<std::size_t>(outcome)];
+        answer(outcome, reason);
+    };
     VariableTarget target;
     target.label = tag.name;
     target.dataType = tag.dataType;

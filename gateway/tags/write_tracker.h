@@ -27,6 +27,8 @@
 // done when all are, else it takes the worst of their outcomes (failed, dropped, superseded).
 // No outcome within the time given is a timeout; an entry answered so is still followed.
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -65,6 +67,12 @@ public:
     // Answers every write still waiting with a timeout and ends the timer; no write is taken
     // after it.
     void stop();
+
+    // Writes answered so far with `outcome`, from any thread.
+    std::uint64_t outcomes(WriteOutcome outcome) const
+    {
+        return outcomes_[static_cast<std::size_t>(outcome)];
+    }
 
     void beforeRequest() override;
     void answered(const QByteArray &reply, const ExchangeResult &result) override;
@@ -113,6 +121,7 @@ private:
     std::uint64_t nextGroup_ = 1;
     bool stopping_ = false;
     std::thread timer_;
+    std::array<std::atomic<std::uint64_t>, 6> outcomes_{}; // by WriteOutcome
 };
 
 #endif

@@ -238,6 +238,8 @@ bool ExchangeLoop::dropStrayInput(Clock::time_point listenUntil, Clock::duration
     const ReadOutcome outcome = link_.dropStrayInput(dropped, listenUntil, quiet, error);
     if (!dropped.isEmpty()) {
         summary_.staleBytesDropped += static_cast<std::uint64_t>(dropped.size());
+        for (ExchangeObserver *observer : loop_.observers)
+            observer->lateBytesDropped(static_cast<std::size_t>(dropped.size()));
         if (trace_ != nullptr)
             trace_->lateBytesDropped(dropped);
         const int before = guard_.factor(lastStation_);
@@ -270,6 +272,8 @@ bool ExchangeLoop::reopenAfterTimeout()
     link_.close();
     QString error;
     if (link_.open(error)) {
+        for (ExchangeObserver *observer : loop_.observers)
+            observer->linkReopened();
         if (trace_ != nullptr)
             trace_->note(
                 QStringLiteral("%1: opened anew after a timeout").arg(link_.description()));
@@ -302,6 +306,8 @@ void ExchangeLoop::replyTimedOut(const RequestFrame &request, int got, Clock::du
 void ExchangeLoop::strayReply(const QByteArray &reply)
 {
     summary_.staleBytesDropped += static_cast<std::uint64_t>(reply.size());
+    for (ExchangeObserver *observer : loop_.observers)
+        observer->lateBytesDropped(static_cast<std::size_t>(reply.size()));
     if (trace_ != nullptr) {
         trace_->note(QStringLiteral("a reply sooner than the line lets it: an earlier request's"));
         trace_->lateBytesDropped(reply);
@@ -528,6 +534,8 @@ bool ExchangeLoop::reopenLink()
             return false;
         QString error;
         if (link_.open(error)) {
+            for (ExchangeObserver *observer : loop_.observers)
+                observer->linkReopened();
             linkEvent(QStringLiteral("%1: open again").arg(link_.description()));
             if (line_.linkUp(WallClock::now(), QStringLiteral("open again")))
                 lineChanged();

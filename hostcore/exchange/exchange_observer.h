@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 
+#include <cstddef>
+
 #include "hostcore/exchange/line_state.h"
 #include "hostcore/tags/tag_value.h"
 #include "hostcore/work/driver_lists.h"
@@ -36,6 +38,11 @@ public:
     virtual void lineChanged(const LineState &) {}
     // The link to the controller was lost; nothing is read until it is open again.
     virtual void linkLost() {}
+    // The link was opened anew: after a loss, or closed and opened after a reply timeout.
+    virtual void linkReopened() {}
+    // Bytes that came outside any reply (late replies, a reply sooner than the line lets it)
+    // were dropped.
+    virtual void lateBytesDropped(std::size_t) {}
     // A cycle ended: every tag was finished once since it began; it has been reported.
     virtual void cycleEnded() {}
 };
