@@ -24,6 +24,7 @@
 #include "gateway/modbus/modbus_server.h"
 #include "gateway/mqtt/mqtt_side.h"
 #include "gateway/service/systemd_notify.h"
+#include "gateway/sparkplug/sparkplug_edge_node.h"
 #include "gateway/stats/cycle_stats.h"
 #include "gateway/tags/value_cache.h"
 #include "gateway/tags/write_tracker.h"
@@ -69,7 +70,7 @@ void printMapping(const GatewayConfig &config)
         std::printf("tag %s type %d address %d count %d %s%s\n",
                     tag.tag.name.toStdString().c_str(), tag.tag.dataType, tag.tag.address,
                     tag.tag.count, tag.writable ? "writable" : "read-only",
-                    config.mqtt.enabled && tag.mqtt
+                    config.mqtt.json() && tag.mqtt
                         ? (" mqtt " + config.mqtt.settings.prefix + "/" + tag.tag.name.toStdString()).c_str()
                         : "");
     if (config.modbus.enabled) {
@@ -77,6 +78,9 @@ void printMapping(const GatewayConfig &config)
         for (const std::string &line : map.describe(config))
             std::printf("  %s\n", line.c_str());
     }
+    if (config.mqtt.sparkplug())
+        std::printf("sparkplug spBv1.0/%s/+/%s\n", config.sparkplug.groupId.c_str(),
+                    config.sparkplug.edgeNodeId.c_str());
 }
 
 std::unique_ptr<DriverLibrary> loadDriver(const GatewayConfig &config, QString &error)
@@ -97,8 +101,10 @@ std::vector<ConfigError> startProblems(const GatewayConfig &config)
     if (!loadDriver(config, error))
         problems.push_back({config.path, 0, "driver.path", error.toStdString()});
     std::string failure;
-    if (config.mqtt.enabled && !checkMqttSide(config, failure))
+    if (config.mqtt.json() && !checkMqttSide(config, failure))
         problems.push_back({config.path, 0, "mqtt", failure});
+    if (config.mqtt.sparkplug() && !checkSparkplugSide(config, failure))
+        problems.push_back({config.path, 0, "sparkplug", failure});
     return problems;
 }
 
@@ -160,17 +166,33 @@ int run(const GatewayConfig &configIn)
         std::fflush(stdout);
     }
 
-    CycleStats::Publish publishStats;
     std::unique_ptr<MqttSide> mqtt;
-    if (config.mqtt.enabled) {
+    if (config.mqtt.json())
         mqtt = std::make_unique<MqttSide>(config, tracker);
-        cache.setChangeListener(
-            [&mqtt](int tag, const TagValue &value) { mqtt->publishTag(tag, value); });
-        publishStats = [&mqtt](const nlohmann::json &stats) { mqtt->publishStats(stats); };
-        std::string failure;
-        if (!mqtt->start(failure))
-            return setupFailure("mqtt: " + failure);
-    }
+    // A station's device is dead once it has been silent as long as a tag takes to be given up.
+    std::unique_ptr<SparkplugEdgeNode> sparkplug;
+    if (config.mqtt.sparkplug())
+        sparkplug = std::make_unique<SparkplugEdgeNode>(
+            config, tracker,
+            std::chrono::milliseconds(static_cast<long>((config.driver.retryLimit + 1) *
+                                                        config.timing.timeoutMs.value_or(0))));
+    cache.setChangeListener([&mqtt, &sparkplug](int tag, const TagValue &value) {
+        if (mqtt)
+            mqtt->publishTag(tag, value);
+        if (sparkplug)
+            sparkplug->publishTag(tag, value);
+    });
+    const CycleStats::Publish publishStats = [&mqtt, &sparkplug](const nlohmann::json &stats) {
+        if (mqtt)
+            mqtt->publishStats(stats);
+        if (sparkplug)
+            sparkplug->publishStats(stats);
+    };
+    std::string failure;
+    if (mqtt && !mqtt->start(failure))
+        return setupFailure("mqtt: " + failure);
+    if (sparkplug && !sparkplug->start(failure))
+        return setupFailure("sparkplug: " + failure);
     CycleStats stats(publishStats);
 
     LogReport report;
@@ -184,6 +206,8 @@ int run(const GatewayConfig &configIn)
     session.loop.observers = {&tracker, &cache, &stats};
     if (mqtt)
         session.loop.observers.push_back(mqtt.get());
+    if (sparkplug)
+        session.loop.observers.push_back(sparkplug.get());
     PendingWork none; // the tracker keeps the books of the writes
     ExchangeLoop loop(lists, *link, tags, none, report, nullptr, session.loop);
     notifyReady("polling " + std::to_string(tags.size()) + " tags");
@@ -199,6 +223,8 @@ int run(const GatewayConfig &configIn)
         mqtt->finish(cache.values());
         mqtt->stop();
     }
+    if (sparkplug)
+        sparkplug->stop();
     report.finished(summary);
     return 0;
 }
