@@ -3,6 +3,7 @@
 
 #include <toml++/toml.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -138,6 +139,21 @@ public:
             return;
         }
         out = *got;
+    }
+
+    // An integer or a real number.
+    std::optional<double> number(const toml::table &parent, const char *key,
+                                 const std::string &field)
+    {
+        const toml::node *node = parent.get(key);
+        if (node == nullptr)
+            return std::nullopt;
+        if (const auto whole = node->value_exact<std::int64_t>())
+            return static_cast<double>(*whole);
+        if (const auto real = node->value_exact<double>(); real && std::isfinite(*real))
+            return *real;
+        fail(node, field, "expected a finite number");
+        return std::nullopt;
     }
 
     // One of a few words, each standing for a value; out stays as it is when the key is absent.
@@ -470,6 +486,36 @@ void readModbusPlace(Reader &reader, const toml::table &tag, const std::string &
     out.modbus = place;
 }
 
+// scale, offset, unit, description, decimals and station of one tag.
+void readTagUnits(Reader &reader, const toml::table &table, const std::string &prefix,
+                  GatewayTag &tag)
+{
+    if (const auto scale = reader.number(table, "scale", prefix + "scale")) {
+        if (*scale == 0)
+            reader.fail(table.get("scale"), prefix + "scale",
+                        "0 maps every raw value to the offset: no value could be written back");
+        else
+            tag.scaling.scale = *scale;
+    }
+    if (const auto offset = reader.number(table, "offset", prefix + "offset"))
+        tag.scaling.offset = *offset;
+    if (table.get("decimals") != nullptr) {
+        int decimals = 0;
+        reader.integer(table, "decimals", prefix, 0, 15, decimals);
+        tag.scaling.decimals = decimals;
+    }
+    reader.text(table, "unit", prefix, tag.unit);
+    reader.text(table, "description", prefix, tag.description);
+    if (table.get("station") != nullptr) {
+        std::int32_t station = 0;
+        reader.integer(table, "station", prefix, 0, kLastStation, station);
+        tag.station = station;
+    }
+    if (isBitType(tag.tag.dataType) && (!tag.scaling.identity() || !tag.unit.empty()))
+        reader.fail(&table, prefix + "scale",
+                    "a bit tag is 0 or 1: it takes no scale, offset, decimals or unit");
+}
+
 void readTags(Reader &reader, const toml::table &root, GatewayConfig &config)
 {
     TagDefinitions definitions;
@@ -504,7 +550,9 @@ void readTags(Reader &reader, const toml::table &root, GatewayConfig &config)
             const toml::table &tag = *element.as_table();
             const std::string prefix = "tag[" + std::to_string(index++) + "].";
             const int line = static_cast<int>(tag.source().begin.line);
-            reader.onlyKeys(tag, {"name", "type", "address", "count", "writable", "mqtt", "modbus"},
+            reader.onlyKeys(tag,
+                            {"name", "type", "address", "count", "writable", "mqtt", "modbus",
+                             "scale", "offset", "unit", "description", "decimals", "station"},
                             prefix);
             std::string name;
             reader.text(tag, "name", prefix, name);
@@ -550,7 +598,7 @@ void readTags(Reader &reader, const toml::table &root, GatewayConfig &config)
     std::unordered_map<std::string, std::size_t> indexByName;
     for (const HostTag &tag : definitions.tags()) {
         indexByName.emplace(tag.name.toStdString(), config.tags.size());
-        config.tags.push_back(GatewayTag{tag, false, true, std::nullopt});
+        config.tags.emplace_back().tag = tag;
     }
     for (const Extra &extra : extras) {
         std::string name;
@@ -565,6 +613,7 @@ void readTags(Reader &reader, const toml::table &root, GatewayConfig &config)
         reader.flag(*extra.table, "writable", extra.prefix, tag->writable);
         reader.flag(*extra.table, "mqtt", extra.prefix, tag->mqtt);
         readModbusPlace(reader, *extra.table, extra.prefix, config.modbus, *tag, extra.line);
+        readTagUnits(reader, *extra.table, extra.prefix, *tag);
         if (tag->mqtt && !isValidMqttTagName(name))
             reader.fail(extra.table, extra.prefix + "name",
                         "'" + name + "' is a topic of the gateway's own");

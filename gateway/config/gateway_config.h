@@ -23,9 +23,9 @@
 //     tag_file = "tags.txt"       tags in jetter-host's tag file form
 //     [[tag]]                     inline: name, type, address, count; or only name for a
 //     name = "speed"              tag of the tag file; then writable, mqtt (false: not
-//     type = 6                    published) and modbus = ADDRESS or { address, word_order,
-//     address = 500               registers }
-//     writable = true
+//     type = 6                    published), modbus = ADDRESS or { address, word_order,
+//     address = 500               registers }, scale, offset, unit, description, decimals
+//     writable = true             (0 to 15) and station
 //     modbus = 0
 //
 // Every error names the file, the line and the field.
@@ -41,6 +41,7 @@
 
 #include "gateway/mqtt/mqtt_settings.h"
 #include "gateway/sparkplug/sparkplug_settings.h"
+#include "gateway/tags/engineering_value.h"
 #include "hostcore/driverapi/driver_setup.h"
 #include "hostcore/exchange/timing_settings.h"
 #include "hostcore/links/link_settings.h"
@@ -62,7 +63,17 @@ struct GatewayTag {
     bool writable = false;
     bool mqtt = true;
     std::optional<ModbusPlace> modbus;
+    TagScaling scaling;                  // engineering = raw x scale + offset
+    std::string unit;                    // of the engineering value; may be empty
+    std::string description;             // for clients that describe their tags
+    std::optional<std::int32_t> station; // none: [driver] station
 };
+
+// The station a tag's elements are read from and written to.
+inline std::int32_t stationOf(const GatewayTag &tag, const DriverSettings &driver)
+{
+    return tag.station.value_or(driver.station);
+}
 
 struct ModbusSettings {
     bool enabled = false; // a [modbus] table is there

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gateway/tags/write_range.h"
 
-#include "hostcore/driverapi/data_types.h"
-#include "hostcore/driverapi/wire_limits.h"
+#include "gateway/tags/engineering_value.h"
 
 std::string writeRangeProblem(const HostTag &tag, WireFraming framing,
                               const std::vector<std::int64_t> &values)
@@ -12,14 +11,7 @@ std::string writeRangeProblem(const HostTag &tag, WireFraming framing,
     if (values.size() > static_cast<std::size_t>(tag.count))
         return std::to_string(values.size()) + " values for " + std::to_string(tag.count) +
                " elements";
-    std::int64_t lowest = INT32_MIN, highest = INT32_MAX;
-    if (isBitType(tag.dataType)) {
-        lowest = 0;
-        highest = 1;
-    } else if (carriesSixteenBits(framing, tag.dataType)) {
-        lowest = 0;
-        highest = kLargestDelimitedShortWord;
-    }
+    const auto [lowest, highest] = wireRange(tag, framing);
     for (const std::int64_t value : values) {
         if (value < lowest || value > highest)
             return std::to_string(value) + " is outside " + std::to_string(lowest) + " to " +
