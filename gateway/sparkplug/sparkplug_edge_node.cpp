@@ -35,17 +35,6 @@ const NodeMetric kNodeMetrics[] = {
 };
 constexpr std::size_t kBdSeqMetric = 0, kRebirthMetric = 1, kVersionMetric = 2;
 
-// The station a tag's device stands for, and its unit: the driver's station and none, until
-// tags carry stations and units of their own.
-int stationOf(const GatewayTag &, const GatewayConfig &config)
-{
-    return config.driver.station;
-}
-std::string unitOf(const GatewayTag &)
-{
-    return {};
-}
-
 std::uint64_t nowMs()
 {
     return sparkplug::epochMs(WallClock::now());
@@ -96,7 +85,7 @@ SparkplugEdgeNode::SparkplugEdgeNode(const GatewayConfig &config, WriteTracker &
         tags_.push_back(tag.mqtt ? &tag : nullptr);
         if (!tag.mqtt)
             continue;
-        const int station = stationOf(tag, config);
+        const int station = stationOf(tag, config.driver);
         auto device = std::find_if(devices_.begin(), devices_.end(),
                                    [station](const Device &d) { return d.station == station; });
         if (device == devices_.end()) {
@@ -199,11 +188,10 @@ void SparkplugEdgeNode::deviceBirthLocked(Device &device)
         Metric &metric = *payload.add_metrics();
         metric.set_name(tag.tag.name.toStdString());
         metric.set_alias(static_cast<std::uint64_t>(index) + 1);
-        metric.set_datatype(sparkplug::tagDatatype(tag.tag));
-        sparkplug::setTagValue(metric, tag.tag, values_[static_cast<std::size_t>(index)], now);
-        const std::string unit = unitOf(tag);
-        if (!unit.empty())
-            sparkplug::addStringProperty(metric, sparkplug::kUnitKey, unit);
+        metric.set_datatype(sparkplug::tagDatatype(tag));
+        sparkplug::setTagValue(metric, tag, values_[static_cast<std::size_t>(index)], now);
+        if (!tag.unit.empty())
+            sparkplug::addStringProperty(metric, sparkplug::kUnitKey, tag.unit);
     }
     sendLocked("DBIRTH", device.name, payload);
     device.born = true;
@@ -229,7 +217,7 @@ void SparkplugEdgeNode::publishTag(int tag, const TagValue &value)
     Payload payload;
     Metric &metric = *payload.add_metrics();
     metric.set_alias(index + 1);
-    sparkplug::setTagValue(metric, tags_[index]->tag, value, nowMs());
+    sparkplug::setTagValue(metric, *tags_[index], value, nowMs());
     sendLocked("DDATA", device.name, payload);
 }
 
@@ -419,7 +407,7 @@ void SparkplugEdgeNode::deviceCommand(const std::string &deviceName, const std::
             problem = "no tag of the device";
         else if (!tag->writable)
             problem = "the tag is read-only";
-        else if ((values = sparkplug::commandValues(metric, tag->tag, problem)))
+        else if ((values = sparkplug::commandValues(metric, *tag, config_.driver.framing, problem)))
             problem = writeRangeProblem(tag->tag, config_.driver.framing, *values);
         if (!problem.empty()) {
             logLine(LogLevel::Warning, what + " refused: " + problem);

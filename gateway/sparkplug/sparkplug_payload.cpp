@@ -2,6 +2,7 @@
 #include "gateway/sparkplug/sparkplug_payload.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "hostcore/driverapi/data_types.h"
@@ -12,6 +13,24 @@ namespace {
 bool showsUnsigned(const HostTag &tag)
 {
     return !isBitType(tag.dataType) && tag.format == ValueFormat::Unsigned;
+}
+
+bool scaled(const GatewayTag &tag)
+{
+    return !isBitType(tag.tag.dataType) && !tag.scaling.identity();
+}
+
+// The number an element's 32 bits stand for: unsigned when the tag shows it so.
+std::int64_t rawNumber(const HostTag &tag, std::int32_t bits)
+{
+    return showsUnsigned(tag) ? static_cast<std::int64_t>(static_cast<std::uint32_t>(bits)) : bits;
+}
+
+std::uint64_t doubleBits(double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 void appendLittleEndian(std::string &bytes, std::uint64_t value, int width)
@@ -30,10 +49,16 @@ std::uint64_t readLittleEndian(const std::string &bytes, std::size_t at, int wid
     return value;
 }
 
-std::string arrayBytes(const HostTag &tag, const std::vector<std::int32_t> &values)
+std::string arrayBytes(const GatewayTag &gatewayTag, const std::vector<std::int32_t> &values)
 {
+    const HostTag &tag = gatewayTag.tag;
     std::string bytes;
-    if (isBitType(tag.dataType)) {
+    if (scaled(gatewayTag)) {
+        for (const std::int32_t value : values)
+            appendLittleEndian(
+                bytes, doubleBits(engineeringFromRaw(rawNumber(tag, value), gatewayTag.scaling)),
+                8);
+    } else if (isBitType(tag.dataType)) {
         appendLittleEndian(bytes, values.size(), 4);
         // Bit i of the array is bit 7 - (i % 8) of its byte: the first element the top bit.
         for (std::size_t i = 0; i < values.size(); i += 8) {
@@ -54,10 +79,15 @@ std::string arrayBytes(const HostTag &tag, const std::vector<std::int32_t> &valu
     return bytes;
 }
 
-void setValues(Metric &metric, const HostTag &tag, const std::vector<std::int32_t> &values)
+void setValues(Metric &metric, const GatewayTag &gatewayTag,
+               const std::vector<std::int32_t> &values)
 {
+    const HostTag &tag = gatewayTag.tag;
     if (tag.count > 1) {
-        metric.set_bytes_value(arrayBytes(tag, values));
+        metric.set_bytes_value(arrayBytes(gatewayTag, values));
+    } else if (scaled(gatewayTag)) {
+        metric.set_double_value(
+            engineeringFromRaw(rawNumber(tag, values.front()), gatewayTag.scaling));
     } else if (isBitType(tag.dataType)) {
         metric.set_boolean_value(values.front() != 0);
     } else if (showsUnsigned(tag)) {
@@ -67,11 +97,11 @@ void setValues(Metric &metric, const HostTag &tag, const std::vector<std::int32_
     }
 }
 
-// The elements of an array metric's bytes, as signed numbers of their datatype.
-std::optional<std::vector<std::int64_t>>
-arrayElements(std::uint32_t datatype, const std::string &bytes, std::string &problem)
+// The elements of an array metric's bytes, as numbers of their datatype.
+std::optional<std::vector<double>> arrayElements(std::uint32_t datatype, const std::string &bytes,
+                                                 std::string &problem)
 {
-    std::vector<std::int64_t> values;
+    std::vector<double> values;
     if (datatype == kBooleanArray) {
         if (bytes.size() < 4) {
             problem = "a boolean array of fewer than 4 bytes";
@@ -89,29 +119,42 @@ arrayElements(std::uint32_t datatype, const std::string &bytes, std::string &pro
         }
         return values;
     }
-    // Int8Array to Int64Array, UInt8Array to UInt64Array: 22 to 29.
-    if (datatype < 22 || datatype > 29) {
-        problem = "datatype " + std::to_string(datatype) + " is not an integer array";
+    // Int8Array to Int64Array, UInt8Array to UInt64Array (22 to 29), FloatArray, DoubleArray.
+    if (datatype < 22 || datatype > kDoubleArray) {
+        problem = "datatype " + std::to_string(datatype) + " is not a number array";
         return std::nullopt;
     }
-    const bool isSigned = datatype <= 25;
-    const int width = 1 << ((datatype - 22) % 4);
+    const int width = datatype == kFloatArray    ? 4
+                      : datatype == kDoubleArray ? 8
+                                                 : 1 << ((datatype - 22) % 4);
     if (bytes.size() % static_cast<std::size_t>(width) != 0) {
         problem = "an array of " + std::to_string(bytes.size()) + " bytes, not whole elements";
         return std::nullopt;
     }
     for (std::size_t at = 0; at < bytes.size(); at += static_cast<std::size_t>(width)) {
         const std::uint64_t raw = readLittleEndian(bytes, at, width);
-        const int shift = 64 - 8 * width;
-        values.push_back(isSigned ? static_cast<std::int64_t>(raw << shift) >> shift
-                                  : static_cast<std::int64_t>(raw));
+        if (datatype == kFloatArray) {
+            float real = 0;
+            const auto bits = static_cast<std::uint32_t>(raw);
+            std::memcpy(&real, &bits, sizeof real);
+            values.push_back(real);
+        } else if (datatype == kDoubleArray) {
+            double real = 0;
+            std::memcpy(&real, &raw, sizeof real);
+            values.push_back(real);
+        } else if (datatype <= 25) {
+            const int shift = 64 - 8 * width;
+            values.push_back(static_cast<double>(static_cast<std::int64_t>(raw << shift) >> shift));
+        } else {
+            values.push_back(static_cast<double>(raw));
+        }
     }
     return values;
 }
 
-// One scalar value of the metric, as a signed number of its datatype.
-std::optional<std::int64_t> scalarValue(const Metric &metric, std::uint32_t datatype,
-                                        std::string &problem)
+// One scalar value of the metric, as a number of its datatype.
+std::optional<double> scalarValue(const Metric &metric, std::uint32_t datatype,
+                                  std::string &problem)
 {
     switch (metric.value_case()) {
     case Metric::kBooleanValue:
@@ -131,30 +174,35 @@ std::optional<std::int64_t> scalarValue(const Metric &metric, std::uint32_t data
     }
     case Metric::kLongValue:
         return datatype == 8 || datatype == 7 || datatype == 13
-                   ? (metric.long_value() > static_cast<std::uint64_t>(INT64_MAX)
-                          ? std::optional<std::int64_t>()
-                          : static_cast<std::int64_t>(metric.long_value()))
-                   : static_cast<std::int64_t>(metric.long_value());
+                   ? static_cast<double>(metric.long_value())
+                   : static_cast<double>(static_cast<std::int64_t>(metric.long_value()));
     case Metric::kFloatValue:
-    case Metric::kDoubleValue: {
-        const double real = metric.value_case() == Metric::kFloatValue ? metric.float_value()
-                                                                       : metric.double_value();
-        if (!std::isfinite(real) || std::trunc(real) != real || std::fabs(real) > 9.0e15) {
-            problem = "a value that is not a whole number";
-            return std::nullopt;
-        }
-        return static_cast<std::int64_t>(real);
-    }
+        return metric.float_value();
+    case Metric::kDoubleValue:
+        return metric.double_value();
     default:
         problem = "no number or boolean";
         return std::nullopt;
     }
 }
 
+// A number given for an unscaled tag: a whole one within 64 bits.
+std::optional<std::int64_t> wholeNumber(double value, std::string &problem)
+{
+    if (!std::isfinite(value) || std::trunc(value) != value || std::fabs(value) > 9.0e18) {
+        problem = numberText(value) + " is not a whole number the tag can take";
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(value);
+}
+
 } // namespace
 
-std::uint32_t tagDatatype(const HostTag &tag)
+std::uint32_t tagDatatype(const GatewayTag &gatewayTag)
 {
+    const HostTag &tag = gatewayTag.tag;
+    if (scaled(gatewayTag))
+        return tag.count > 1 ? kDoubleArray : kDouble;
     if (isBitType(tag.dataType))
         return tag.count > 1 ? kBooleanArray : kBoolean;
     if (showsUnsigned(tag))
@@ -173,7 +221,7 @@ std::uint64_t epochMs(WallClock::time_point at)
     return ms.count() < 0 ? 0 : static_cast<std::uint64_t>(ms.count());
 }
 
-void setTagValue(Metric &metric, const HostTag &tag, const TagValue &value, std::uint64_t nowMs)
+void setTagValue(Metric &metric, const GatewayTag &tag, const TagValue &value, std::uint64_t nowMs)
 {
     const bool hasValue = value.lastGood && !value.values.empty();
     metric.set_timestamp(hasValue ? epochMs(*value.lastGood) : nowMs);
@@ -199,33 +247,48 @@ void addStringProperty(Metric &metric, const std::string &key, const std::string
     property.set_string_value(text);
 }
 
-std::optional<std::vector<std::int64_t>> commandValues(const Metric &metric, const HostTag &tag,
-                                                       std::string &problem)
+std::optional<std::vector<std::int64_t>> commandValues(const Metric &metric, const GatewayTag &tag,
+                                                       WireFraming framing, std::string &problem)
 {
     const std::uint32_t datatype = metric.has_datatype() ? metric.datatype() : tagDatatype(tag);
     if (metric.is_null()) {
         problem = "a null value";
         return std::nullopt;
     }
-    std::optional<std::vector<std::int64_t>> values;
+    std::optional<std::vector<double>> numbers;
     if (metric.value_case() == Metric::kBytesValue) {
-        values = arrayElements(datatype, metric.bytes_value(), problem);
-    } else if (const std::optional<std::int64_t> one = scalarValue(metric, datatype, problem)) {
-        values = std::vector<std::int64_t>{*one};
-    } else if (problem.empty()) {
-        problem = "a number beyond 64 bits";
+        numbers = arrayElements(datatype, metric.bytes_value(), problem);
+    } else if (const std::optional<double> one = scalarValue(metric, datatype, problem)) {
+        numbers = std::vector<double>{*one};
     }
-    if (!values)
+    if (!numbers)
         return std::nullopt;
-    // An unsigned tag takes 0 to 4294967295, handed on as the 32 bits the register holds.
-    if (showsUnsigned(tag)) {
-        for (std::int64_t &value : *values) {
-            if (value < 0 || value > static_cast<std::int64_t>(UINT32_MAX)) {
-                problem = std::to_string(value) + " is outside 0 to 4294967295";
+    const bool isUnsigned = showsUnsigned(tag.tag);
+    const RawRange range = isUnsigned ? RawRange{0, UINT32_MAX} : wireRange(tag.tag, framing);
+    std::vector<std::int64_t> values;
+    for (const double number : *numbers) {
+        std::int64_t raw = 0;
+        if (scaled(tag)) {
+            const RawConversion conversion = rawFromEngineering(number, tag.scaling, range);
+            if (!conversion.ok) {
+                problem = conversion.reason;
                 return std::nullopt;
             }
-            value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+            raw = conversion.raw;
+        } else if (const std::optional<std::int64_t> whole = wholeNumber(number, problem)) {
+            raw = *whole;
+        } else {
+            return std::nullopt;
         }
+        // An unsigned tag takes 0 to 4294967295, handed on as the 32 bits the register holds.
+        if (isUnsigned) {
+            if (raw < 0 || raw > static_cast<std::int64_t>(UINT32_MAX)) {
+                problem = std::to_string(raw) + " is outside 0 to 4294967295";
+                return std::nullopt;
+            }
+            raw = static_cast<std::int32_t>(static_cast<std::uint32_t>(raw));
+        }
+        values.push_back(raw);
     }
     return values;
 }

@@ -14,6 +14,9 @@
 // |                                  |                    | little-endian), bits packed  |
 // | word type, several elements      | Int32Array (24)    | bytes_value, little-endian   |
 // | word type, several, "unsigned"   | Int64Array (25)    | bytes_value, little-endian   |
+// | word type with a scale or offset | Double (10)        | double_value, the            |
+// |                                  |                    | engineering value            |
+// | the same, several elements       | DoubleArray (31)   | bytes_value, little-endian   |
 //
 // | quality    | Quality property (Int32) | value                                        |
 // |------------|--------------------------|----------------------------------------------|
@@ -31,9 +34,9 @@
 #include <string>
 #include <vector>
 
+#include "gateway/config/gateway_config.h"
 #include "gateway/sparkplug/sparkplug_b.pb.h"
 #include "hostcore/tags/tag_value.h"
-#include "hostcore/work/host_tag.h"
 
 namespace sparkplug {
 using Payload = jetter::sparkplug::Payload;
@@ -42,11 +45,14 @@ using Metric = jetter::sparkplug::Payload::Metric;
 enum Datatype : std::uint32_t {
     kInt32 = 3,
     kInt64 = 4,
+    kFloat = 9,
     kDouble = 10,
     kBoolean = 11,
     kString = 12,
     kInt32Array = 24,
     kInt64Array = 25,
+    kFloatArray = 30,
+    kDoubleArray = 31,
     kBooleanArray = 32,
 };
 
@@ -56,7 +62,7 @@ enum QualityCode : std::int32_t { kBad = 0, kGood = 192, kStale = 500 };
 constexpr char kQualityKey[] = "Quality";
 constexpr char kUnitKey[] = "engUnit";
 
-std::uint32_t tagDatatype(const HostTag &tag);
+std::uint32_t tagDatatype(const GatewayTag &tag);
 std::int32_t qualityCode(ValueQuality quality);
 
 // Milliseconds since 1970 (UTC).
@@ -64,16 +70,17 @@ std::uint64_t epochMs(WallClock::time_point at);
 
 // The tag's value, time and quality into the metric (its name, alias and datatype are the
 // caller's). `nowMs` stands in for the read's time of a value never read.
-void setTagValue(Metric &metric, const HostTag &tag, const TagValue &value, std::uint64_t nowMs);
+void setTagValue(Metric &metric, const GatewayTag &tag, const TagValue &value, std::uint64_t nowMs);
 
 // A string property (the unit of a tag).
 void addStringProperty(Metric &metric, const std::string &key, const std::string &text);
 
-// The values a command metric asks to write to the tag, each as the tag's elements take it
-// (bits 0 or 1, words as signed or unsigned 32-bit numbers); none, with the reason, when the
-// metric carries no value the tag can take (a fraction, a string, an array of another length).
-std::optional<std::vector<std::int64_t>> commandValues(const Metric &metric, const HostTag &tag,
-                                                       std::string &problem);
+// The raw values a command metric asks to write to the tag, each as the tag's elements take it
+// (bits 0 or 1, words as signed or unsigned 32-bit numbers, a scaled tag's engineering values
+// turned raw and checked against what its wire carries); none, with the reason, when the
+// metric carries no value the tag can take (a fraction, a string, broken array bytes).
+std::optional<std::vector<std::int64_t>> commandValues(const Metric &metric, const GatewayTag &tag,
+                                                       WireFraming framing, std::string &problem);
 } // namespace sparkplug
 
 #endif

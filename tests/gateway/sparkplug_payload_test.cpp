@@ -13,9 +13,14 @@
 namespace {
 using sparkplug::Metric;
 
-HostTag sparkplugTag(int dataType, int count, std::optional<ValueFormat> format = std::nullopt)
+GatewayTag sparkplugTag(int dataType, int count, std::optional<ValueFormat> format = std::nullopt,
+                        double scale = 1, double offset = 0)
 {
-    HostTag tag{QStringLiteral("t"), dataType, QStringLiteral("10"), 10, count, QString(), format};
+    GatewayTag tag;
+    tag.tag =
+        HostTag{QStringLiteral("t"), dataType, QStringLiteral("10"), 10, count, QString(), format};
+    tag.scaling.scale = scale;
+    tag.scaling.offset = offset;
     return tag;
 }
 
@@ -49,6 +54,8 @@ std::string valueText(const Metric &metric)
         return "long " + std::to_string(metric.long_value());
     case Metric::kBooleanValue:
         return metric.boolean_value() ? "bool true" : "bool false";
+    case Metric::kDoubleValue:
+        return "double " + std::to_string(metric.double_value());
     case Metric::kBytesValue:
         return "bytes " + hexOf(metric.bytes_value());
     default:
@@ -58,7 +65,7 @@ std::string valueText(const Metric &metric)
 
 struct EncodedCase {
     const char *name;
-    HostTag tag;
+    GatewayTag tag;
     std::vector<std::int32_t> values;
     std::uint32_t datatype;
     const char *field;
@@ -80,7 +87,7 @@ TEST_P(SparkplugEncoding, DatatypeValueAndTimestamp)
 
     metric.set_datatype(c.datatype);
     std::string problem;
-    const auto back = sparkplug::commandValues(metric, c.tag, problem);
+    const auto back = sparkplug::commandValues(metric, c.tag, WireFraming::LengthPrefixed, problem);
     ASSERT_TRUE(back.has_value()) << problem;
     EXPECT_EQ(*back, std::vector<std::int64_t>(c.values.begin(), c.values.end()));
 }
@@ -112,6 +119,22 @@ INSTANTIATE_TEST_SUITE_P(
                     sparkplug::kInt64Array,
                     "bytes 0100000000000000ffffffff00000000"},
         // Count first (4 bytes), then the bits, the first element the top bit of its byte.
+        // Scaled: the engineering value, raw x scale + offset.
+        EncodedCase{"Scaled",
+                    sparkplugTag(6, 1, std::nullopt, 0.5, -10),
+                    {25},
+                    sparkplug::kDouble,
+                    "double 2.500000"},
+        EncodedCase{"ScaledUnsigned",
+                    sparkplugTag(6, 1, ValueFormat::Unsigned, 0.5),
+                    {-2},
+                    sparkplug::kDouble,
+                    "double 2147483647.000000"},
+        EncodedCase{"ScaledArray",
+                    sparkplugTag(3, 2, std::nullopt, 0.5),
+                    {3, -1},
+                    sparkplug::kDoubleArray,
+                    "bytes 000000000000f83f000000000000e0bf"},
         EncodedCase{"BitArray",
                     sparkplugTag(2, 10),
                     {1, 0, 1, 1, 0, 0, 0, 0, 0, 1},
@@ -149,7 +172,7 @@ TEST(SparkplugQuality, EachQualityItsCode)
 
 struct CommandCase {
     const char *name;
-    HostTag tag;
+    GatewayTag tag;
     std::uint32_t datatype; // 0: none given (the tag's own)
     std::function<void(Metric &)> value;
     std::optional<std::vector<std::int64_t>> wanted; // none: refused
@@ -165,47 +188,73 @@ TEST_P(SparkplugCommandValues, DecodedAgainstTheTag)
         metric.set_datatype(c.datatype);
     c.value(metric);
     std::string problem;
-    const auto values = sparkplug::commandValues(metric, c.tag, problem);
+    const auto values = sparkplug::commandValues(metric, c.tag, WireFraming::Delimited, problem);
     EXPECT_EQ(values, c.wanted) << problem;
     EXPECT_EQ(problem.empty(), c.wanted.has_value()) << problem;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SparkplugCommandValues,
-    ::testing::Values(
-        CommandCase{"Int16SignExtended", sparkplugTag(6, 1), 2,
-                    [](Metric &m) { m.set_int_value(0xFFFF); }, std::vector<std::int64_t>{-1}},
-        CommandCase{"UInt16", sparkplugTag(3, 1), 6, [](Metric &m) { m.set_int_value(0xFFFF); },
-                    std::vector<std::int64_t>{65535}},
-        CommandCase{"UInt32InALong", sparkplugTag(6, 1), 7, [](Metric &m) { m.set_long_value(7); },
-                    std::vector<std::int64_t>{7}},
-        CommandCase{"NoDatatypeTakesTheTags", sparkplugTag(6, 1), 0,
-                    [](Metric &m) { m.set_int_value(0xFFFFFFFE); }, std::vector<std::int64_t>{-2}},
-        CommandCase{"WholeDouble", sparkplugTag(6, 1), 10,
-                    [](Metric &m) { m.set_double_value(12); }, std::vector<std::int64_t>{12}},
-        CommandCase{"UnsignedTagTakesItsTopBit", sparkplugTag(6, 1, ValueFormat::Unsigned), 4,
-                    [](Metric &m) { m.set_long_value(4294967295u); },
-                    std::vector<std::int64_t>{-1}},
-        CommandCase{"UnsignedTagBeyond32Bits", sparkplugTag(6, 1, ValueFormat::Unsigned), 4,
-                    [](Metric &m) { m.set_long_value(4294967296u); }, std::nullopt},
-        CommandCase{"Fraction", sparkplugTag(6, 1), 10, [](Metric &m) { m.set_double_value(1.5); },
-                    std::nullopt},
-        CommandCase{"NotANumber", sparkplugTag(6, 1), 10,
-                    [](Metric &m) { m.set_double_value(std::nan("")); }, std::nullopt},
-        CommandCase{"String", sparkplugTag(6, 1), 12, [](Metric &m) { m.set_string_value("1"); },
-                    std::nullopt},
-        CommandCase{"Null", sparkplugTag(6, 1), 3, [](Metric &m) { m.set_is_null(true); },
-                    std::nullopt},
-        CommandCase{"Int16Array", sparkplugTag(3, 3), 23,
-                    [](Metric &m) { m.set_bytes_value(std::string("\x01\x00\xff\xff", 4)); },
-                    std::vector<std::int64_t>{1, -1}},
-        CommandCase{"ArrayOfBrokenElements", sparkplugTag(3, 3), 24,
-                    [](Metric &m) { m.set_bytes_value(std::string("\x01\x00\x00", 3)); },
-                    std::nullopt},
-        CommandCase{"BooleanArrayOfWrongLength", sparkplugTag(2, 3), 32,
-                    [](Metric &m) { m.set_bytes_value(std::string("\x09\x00\x00\x00\x80", 5)); },
-                    std::nullopt},
-        CommandCase{"BytesOfNoArray", sparkplugTag(3, 3), 17,
-                    [](Metric &m) { m.set_bytes_value("ab"); }, std::nullopt}),
+    ::testing::Values(CommandCase{"Int16SignExtended", sparkplugTag(6, 1), 2,
+                                  [](Metric &m) { m.set_int_value(0xFFFF); },
+                                  std::vector<std::int64_t>{-1}},
+                      CommandCase{"UInt16", sparkplugTag(3, 1), 6,
+                                  [](Metric &m) { m.set_int_value(0xFFFF); },
+                                  std::vector<std::int64_t>{65535}},
+                      CommandCase{"UInt32InALong", sparkplugTag(6, 1), 7,
+                                  [](Metric &m) { m.set_long_value(7); },
+                                  std::vector<std::int64_t>{7}},
+                      CommandCase{"NoDatatypeTakesTheTags", sparkplugTag(6, 1), 0,
+                                  [](Metric &m) { m.set_int_value(0xFFFFFFFE); },
+                                  std::vector<std::int64_t>{-2}},
+                      CommandCase{"WholeDouble", sparkplugTag(6, 1), 10,
+                                  [](Metric &m) { m.set_double_value(12); },
+                                  std::vector<std::int64_t>{12}},
+                      CommandCase{"UnsignedTagTakesItsTopBit",
+                                  sparkplugTag(6, 1, ValueFormat::Unsigned), 4,
+                                  [](Metric &m) { m.set_long_value(4294967295u); },
+                                  std::vector<std::int64_t>{-1}},
+                      CommandCase{"UnsignedTagBeyond32Bits",
+                                  sparkplugTag(6, 1, ValueFormat::Unsigned), 4,
+                                  [](Metric &m) { m.set_long_value(4294967296u); }, std::nullopt},
+                      CommandCase{"Fraction", sparkplugTag(6, 1), 10,
+                                  [](Metric &m) { m.set_double_value(1.5); }, std::nullopt},
+                      CommandCase{"NotANumber", sparkplugTag(6, 1), 10,
+                                  [](Metric &m) { m.set_double_value(std::nan("")); },
+                                  std::nullopt},
+                      CommandCase{"String", sparkplugTag(6, 1), 12,
+                                  [](Metric &m) { m.set_string_value("1"); }, std::nullopt},
+                      CommandCase{"Null", sparkplugTag(6, 1), 3,
+                                  [](Metric &m) { m.set_is_null(true); }, std::nullopt},
+                      CommandCase{
+                          "Int16Array", sparkplugTag(3, 3), 23,
+                          [](Metric &m) { m.set_bytes_value(std::string("\x01\x00\xff\xff", 4)); },
+                          std::vector<std::int64_t>{1, -1}},
+                      CommandCase{
+                          "ArrayOfBrokenElements", sparkplugTag(3, 3), 24,
+                          [](Metric &m) { m.set_bytes_value(std::string("\x01\x00\x00", 3)); },
+                          std::nullopt},
+                      CommandCase{"BooleanArrayOfWrongLength", sparkplugTag(2, 3), 32,
+                                  [](Metric &m) {
+                                      m.set_bytes_value(std::string("\x09\x00\x00\x00\x80", 5));
+                                  },
+                                  std::nullopt},
+                      // A scaled tag takes its engineering value: raw = (value - offset) / scale,
+                      // rounded, within what the wire carries (delimited type 3: 0 to 65535).
+                      CommandCase{"ScaledRounded", sparkplugTag(3, 1, std::nullopt, 0.1), 10,
+                                  [](Metric &m) { m.set_double_value(12.55); },
+                                  std::vector<std::int64_t>{126}},
+                      CommandCase{"ScaledBeyondTheWire", sparkplugTag(3, 1, std::nullopt, 0.1), 10,
+                                  [](Metric &m) { m.set_double_value(-1); }, std::nullopt},
+                      CommandCase{"ScaledDoubleArray", sparkplugTag(3, 2, std::nullopt, 0.5), 31,
+                                  [](Metric &m) {
+                                      m.set_bytes_value(
+                                          std::string("\x00\x00\x00\x00\x00\x00\xf8\x3f"
+                                                      "\x00\x00\x00\x00\x00\x00\x00\x40",
+                                                      16));
+                                  },
+                                  std::vector<std::int64_t>{3, 4}},
+                      CommandCase{"BytesOfNoArray", sparkplugTag(3, 3), 17,
+                                  [](Metric &m) { m.set_bytes_value("ab"); }, std::nullopt}),
     [](const ::testing::TestParamInfo<CommandCase> &parameter) { return parameter.param.name; });
 } // namespace

@@ -167,13 +167,20 @@ type = 3
 address = 100
 count = 3
 writable = true
+[[tag]]
+name = "temperature"
+type = 6
+address = 700
+scale = 0.1
+unit = "°C"
+writable = true
 `;
   const file = path.join(work, `gateway-${Date.now()}.toml`);
   fs.writeFileSync(file, text);
   return file;
 }
 
-const kDatatypes = { counter: 'Int32', speed: 'Int32', fixed: 'Int32', pump: 'Boolean', levels: 24 };
+const kDatatypes = { counter: 'Int32', speed: 'Int32', fixed: 'Int32', pump: 'Boolean', levels: 24, temperature: 'Double' };
 
 // Every message of the broker's spBv1.0/# (and the JSON topics when asked), decoded, in order.
 class Recorder {
@@ -322,6 +329,9 @@ async function edgeNodeRun(broker) {
       `DBIRTH has ${name} with alias, timestamp and datatype ${type}`, JSON.stringify(metric));
     if (metric) aliases[name] = num(metric.alias);
   }
+  const temperature = metricByName(dbirth.payload, 'temperature');
+  check(temperature && temperature.properties && temperature.properties.engUnit &&
+    temperature.properties.engUnit.value === '°C', 'DBIRTH carries a tag\'s unit as a property', JSON.stringify(temperature));
   const aliasList = Object.values(aliases).concat(nbirth.payload.metrics.map((m) => num(m.alias)));
   check(new Set(aliasList).size === aliasList.length, 'aliases unique across the node');
 
@@ -355,6 +365,12 @@ async function edgeNodeRun(broker) {
   const pumpData = await rec.next((m) => m.type === 'DDATA' &&
     m.payload.metrics.some((x) => num(x.alias) === aliases.pump && x.value === true), 5000);
   check(pumpData !== null && await simControl(sim, 'get 2 10') === '1', 'a DCMD Boolean write reaches the controller');
+  // A scaled tag takes its engineering value: 12.5 at scale 0.1 is 125 in the register.
+  await command(rec.client, 'spBv1.0/plant/DCMD/gw1/press', [{ alias: aliases.temperature, type: 'Double', value: 12.5 }]);
+  const temperatureData = await rec.next((m) => m.type === 'DDATA' &&
+    m.payload.metrics.some((x) => num(x.alias) === aliases.temperature && x.value === 12.5), 5000);
+  check(temperatureData !== null && await simControl(sim, 'get 6 700') === '125',
+    'a DCMD engineering value reaches the register raw and comes back as DDATA');
   await command(rec.client, 'spBv1.0/plant/DCMD/gw1/press', [{ alias: aliases.speed, type: 'Double', value: 1.5 }]);
   await command(rec.client, 'spBv1.0/plant/DCMD/gw1/press', [{ alias: aliases.levels, type: 'Int32', value: 70000 }]);
   await command(rec.client, 'spBv1.0/plant/DCMD/gw1/press', [{ name: 'fixed', alias: aliases.fixed, type: 'Int32', value: 99 }]);
