@@ -169,13 +169,9 @@ int run(const GatewayConfig &configIn)
     std::unique_ptr<MqttSide> mqtt;
     if (config.mqtt.json())
         mqtt = std::make_unique<MqttSide>(config, tracker);
-    // A station's device is dead once it has been silent as long as a tag takes to be given up.
     std::unique_ptr<SparkplugEdgeNode> sparkplug;
     if (config.mqtt.sparkplug())
-        sparkplug = std::make_unique<SparkplugEdgeNode>(
-            config, tracker,
-            std::chrono::milliseconds(static_cast<long>((config.driver.retryLimit + 1) *
-                                                        config.timing.timeoutMs.value_or(0))));
+        sparkplug = std::make_unique<SparkplugEdgeNode>(config, tracker);
     cache.setChangeListener([&mqtt, &sparkplug](int tag, const TagValue &value) {
         if (mqtt)
             mqtt->publishTag(tag, value);

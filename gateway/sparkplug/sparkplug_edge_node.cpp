@@ -35,6 +35,22 @@ const NodeMetric kNodeMetrics[] = {
 };
 constexpr std::size_t kBdSeqMetric = 0, kRebirthMetric = 1, kVersionMetric = 2;
 
+// How long a station may stay silent before its device is dead: as long as a tag takes to be
+// given up, and an exchange more. Each try costs its reply timeout (with the RS-485 delays) and
+// the recovery after it: one more timeout of listening before a TCP connection is opened anew,
+// a quiet late window of three timeouts on a serial or timed line. So a single timeout whose
+// retry is answered never kills the device, whatever the retry limit.
+std::chrono::milliseconds deviceGiveUp(const GatewayConfig &config)
+{
+    const double timeout = config.timing.timeoutMs.value_or(250);
+    const std::optional<Rs485Settings> &rs485 = config.link.serial.rs485;
+    const double delays = rs485 ? rs485->delayBeforeMs + rs485->delayAfterMs : 0;
+    const bool quietWindows = config.link.kind != LinkKind::Tcp || config.link.lineTimed;
+    const double recovery = quietWindows ? 3 * (timeout + delays) : timeout;
+    return std::chrono::milliseconds(
+        static_cast<long>((config.driver.retryLimit + 1) * (timeout + delays + recovery)));
+}
+
 std::uint64_t nowMs()
 {
     return sparkplug::epochMs(WallClock::now());
@@ -74,9 +90,8 @@ bool checkSparkplugSide(const GatewayConfig &config, std::string &error)
     return connection.check(error);
 }
 
-SparkplugEdgeNode::SparkplugEdgeNode(const GatewayConfig &config, WriteTracker &tracker,
-                                     std::chrono::milliseconds giveUp)
-    : config_(config), tracker_(tracker), giveUp_(giveUp),
+SparkplugEdgeNode::SparkplugEdgeNode(const GatewayConfig &config, WriteTracker &tracker)
+    : config_(config), tracker_(tracker), giveUp_(deviceGiveUp(config)),
       topicStart_(std::string(kNamespace) + "/" + config.sparkplug.groupId + "/"),
       values_(config.tags.size()), deviceOfTag_(config.tags.size(), -1)
 {

@@ -15,7 +15,7 @@
 // |                                      | by alias, with the time of its read                |
 // | spBv1.0/GROUP/NDATA/NODE             | the gateway's figures changed (at most once a s)   |
 // | spBv1.0/GROUP/DDEATH/NODE/DEVICE     | its station down, or silent longer than its tags'  |
-// |                                      | give-up time ((retry_limit + 1) x timeout)         |
+// |                                      | give-up time, and an exchange more (deviceGiveUp)  |
 // | spBv1.0/GROUP/NDEATH/NODE            | the will (QoS 1, not retained), and at a stop      |
 // | spBv1.0/GROUP/NCMD/NODE (in)         | Node Control/Rebirth = true: the births again      |
 // | spBv1.0/GROUP/DCMD/NODE/DEVICE (in)  | writes of writable tags, as Modbus and MQTT ones   |
@@ -55,9 +55,8 @@ bool checkSparkplugSide(const GatewayConfig &config, std::string &error);
 
 class SparkplugEdgeNode : public ExchangeObserver, private SparkplugConnection::Handler {
 public:
-    // giveUp: how long a station may stay silent before its device is dead.
-    SparkplugEdgeNode(const GatewayConfig &config, WriteTracker &tracker,
-                      std::chrono::milliseconds giveUp);
+    // config with the reply timeout resolved (its default filled in).
+    SparkplugEdgeNode(const GatewayConfig &config, WriteTracker &tracker);
     ~SparkplugEdgeNode() override;
     SparkplugEdgeNode(const SparkplugEdgeNode &) = delete;
     SparkplugEdgeNode &operator=(const SparkplugEdgeNode &) = delete;
