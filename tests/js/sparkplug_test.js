@@ -483,7 +483,9 @@ async function primaryHostRun(broker) {
   const stopDeath = await rec.next((m) => m.type === 'NDEATH', 5000, markStop);
   check(stopDeath !== null && num(metricByName(stopDeath.payload, 'bdSeq').value) === (firstBdSeq + 1) % 256,
     'clean stop: NDEATH with the current bdSeq');
-  await new Promise((resolve) => gateway.child.once('exit', resolve));
+  const status = gateway.child.exitCode !== null ? gateway.child.exitCode
+    : await new Promise((resolve) => gateway.child.once('exit', (code) => resolve(code)));
+  check(status === 0, 'clean stop: exit status 0', `${status}: ${gateway.child.log}`);
   check(rec.since(markStop).filter((m) => m.type === 'NDEATH').length === 1, 'clean stop: one NDEATH only');
   checkSeq(rec.messages, 'primary host');
   await rec.client.publishAsync('spBv1.0/STATE/scada', '', { qos: 1, retain: true });
@@ -515,6 +517,9 @@ async function main() {
     await edgeNodeRun(broker);
     await primaryHostRun(broker);
     await bothRun(broker);
+    // A sanitizer's report in a gateway's log (the sanitize and tsan trees) fails the run.
+    const reports = children.filter((c) => /runtime error:|Sanitizer/.test(c.log));
+    check(reports.length === 0, 'no sanitizer report from the programs', reports.map((c) => c.log).join('\n'));
   } finally {
     for (const child of children) if (child.exitCode === null) child.kill('SIGKILL');
     fs.rmSync(work, { recursive: true, force: true });
