@@ -204,7 +204,10 @@ void SparkplugEdgeNode::deviceBirthLocked(Device &device)
         metric.set_name(tag.tag.name.toStdString());
         metric.set_alias(static_cast<std::uint64_t>(index) + 1);
         metric.set_datatype(sparkplug::tagDatatype(tag));
-        sparkplug::setTagValue(metric, tag, values_[static_cast<std::size_t>(index)], now);
+        // As it stands now: a value past its maximum age is stale, even before the loop says.
+        TagValue value = values_[static_cast<std::size_t>(index)];
+        value.quality = value.qualityAt(Clock::now());
+        sparkplug::setTagValue(metric, tag, value, now);
         if (!tag.unit.empty())
             sparkplug::addStringProperty(metric, sparkplug::kUnitKey, tag.unit);
     }

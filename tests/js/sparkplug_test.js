@@ -410,10 +410,14 @@ async function edgeNodeRun(broker) {
   check(!rec.since(markShort).some((m) => m.type === 'DDEATH' || m.type === 'DBIRTH'), 'no DDEATH or DBIRTH for a single timeout');
 
   // Silent past the give-up time ((2 + 1) x 200 ms): DDEATH; answering again: DBIRTH.
+  // The give-up time here: (2 + 1) x (200 ms + 200 ms of listening before the reconnect).
   const markLong = rec.mark();
+  const silencedAt = Date.now();
   await simControl(sim, 'silent on');
   const ddeath = await rec.next((m) => m.type === 'DDEATH' && m.device === 'press', 5000, markLong);
-  check(ddeath !== null && ddeath.at - rec.messages[markLong - 1].at >= 0, 'DDEATH when the controller stays silent past the give-up time');
+  check(ddeath !== null && ddeath.at - silencedAt >= 1200,
+    'DDEATH when the controller stays silent past the give-up time, not sooner',
+    ddeath && `after ${ddeath.at - silencedAt} ms`);
   await simControl(sim, 'silent off');
   const reborn = await rec.next((m) => m.type === 'DBIRTH' && m.device === 'press', 5000, markLong);
   check(reborn !== null, 'DBIRTH when the controller answers again');
