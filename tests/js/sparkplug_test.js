@@ -131,7 +131,7 @@ function gatewayConfig(sim, broker, extra) {
 kind = "tcp"
 port = ${sim.port}
 [driver]
-interval_ms = 50
+interval_ms = 0
 timeout_ms = 200
 retry_limit = 2
 [mqtt]
@@ -285,14 +285,17 @@ function decodedText(entry) {
 function checkSeq(messages, what) {
   let expected = null;
   let broken = null;
+  let wraps = 0;
   for (const m of messages) {
     if (!m.payload || m.type === 'NDEATH' || m.type === 'NCMD' || m.type === 'DCMD') continue;
     const seq = num(m.payload.seq);
     if (m.type === 'NBIRTH') expected = 0;
+    else if (seq === 0) wraps++;
     if (expected !== null && seq !== expected && broken === null) broken = `${m.type} seq ${seq}, expected ${expected}`;
     expected = (seq + 1) % 256;
   }
-  check(broken === null, `${what}: seq continuous modulo 256 over every message but NDEATH`, broken);
+  check(broken === null, `${what}: seq continuous modulo 256 over every message but NDEATH (${wraps} times past 255)`, broken);
+  return wraps;
   const deaths = messages.filter((m) => m.type === 'NDEATH');
   check(deaths.every((m) => m.payload.seq === undefined), `${what}: NDEATH carries no seq`);
 }
@@ -436,7 +439,7 @@ async function edgeNodeRun(broker) {
   const ndeath = await rec.next((m) => m.type === 'NDEATH', 10000);
   check(ndeath !== null && num(metricByName(ndeath.payload, 'bdSeq').value) === num(bdSeq.value) && !ndeath.retained,
     'kill -9: NDEATH (the will, not retained) with the NBIRTH\'s bdSeq');
-  checkSeq(rec.messages, 'edge node');
+  check(checkSeq(rec.messages, 'edge node') > 0, 'edge node: seq went past 255 to 0');
 
   console.log('NBIRTH ' + nbirth.topic + ' ' + decodedText(nbirth));
   console.log('DBIRTH ' + dbirth.topic + ' ' + decodedText(dbirth));
