@@ -295,9 +295,9 @@ function checkSeq(messages, what) {
     expected = (seq + 1) % 256;
   }
   check(broken === null, `${what}: seq continuous modulo 256 over every message but NDEATH (${wraps} times past 255)`, broken);
-  return wraps;
   const deaths = messages.filter((m) => m.type === 'NDEATH');
-  check(deaths.every((m) => m.payload.seq === undefined), `${what}: NDEATH carries no seq`);
+  check(deaths.length > 0 && deaths.every((m) => m.payload.seq === undefined), `${what}: NDEATH carries no seq`);
+  return wraps;
 }
 
 function command(client, topic, metrics) {
