@@ -26,6 +26,7 @@
 #include "gateway/modbus/modbus_server.h"
 #include "gateway/mqtt/mqtt_side.h"
 #include "gateway/service/systemd_notify.h"
+#include "gateway/sparkplug/sparkplug_edge_node.h"
 #include "gateway/stats/cycle_stats.h"
 #include "gateway/tags/value_cache.h"
 #include "gateway/tags/write_tracker.h"
@@ -71,7 +72,7 @@ void printMapping(const GatewayConfig &config)
         std::printf("tag %s type %d address %d count %d %s%s\n",
                     tag.tag.name.toStdString().c_str(), tag.tag.dataType, tag.tag.address,
                     tag.tag.count, tag.writable ? "writable" : "read-only",
-                    config.mqtt.enabled && tag.mqtt
+                    config.mqtt.json() && tag.mqtt
                         ? (" mqtt " + config.mqtt.settings.prefix + "/" + tag.tag.name.toStdString()).c_str()
                         : "");
     if (config.modbus.enabled) {
@@ -82,6 +83,9 @@ void printMapping(const GatewayConfig &config)
     if (config.http.enabled)
         std::printf("http %s:%d%s%s\n", listenText(config.http.listen).c_str(), config.http.port,
                     config.http.tls() ? " tls" : "", config.http.writable ? " writable" : "");
+    if (config.mqtt.sparkplug())
+        std::printf("sparkplug spBv1.0/%s/+/%s\n", config.sparkplug.groupId.c_str(),
+                    config.sparkplug.edgeNodeId.c_str());
 }
 
 std::unique_ptr<DriverLibrary> loadDriver(const GatewayConfig &config, QString &error)
@@ -102,10 +106,12 @@ std::vector<ConfigError> startProblems(const GatewayConfig &config)
     if (!loadDriver(config, error))
         problems.push_back({config.path, 0, "driver.path", error.toStdString()});
     std::string failure;
-    if (config.mqtt.enabled && !checkMqttSide(config, failure))
+    if (config.mqtt.json() && !checkMqttSide(config, failure))
         problems.push_back({config.path, 0, "mqtt", failure});
     if (config.http.enabled && config.http.tls() && !HttpServer::checkTls(config.http, failure))
         problems.push_back({config.path, 0, "http", failure});
+    if (config.mqtt.sparkplug() && !checkSparkplugSide(config, failure))
+        problems.push_back({config.path, 0, "sparkplug", failure});
     return problems;
 }
 
@@ -167,30 +173,39 @@ int run(const GatewayConfig &configIn)
         std::fflush(stdout);
     }
 
-    CycleStats::Publish publishStats;
     std::unique_ptr<MqttSide> mqtt;
-    if (config.mqtt.enabled) {
+    if (config.mqtt.json())
         mqtt = std::make_unique<MqttSide>(config, tracker);
-        publishStats = [&mqtt](const nlohmann::json &stats) { mqtt->publishStats(stats); };
-        std::string failure;
-        if (!mqtt->start(failure))
-            return setupFailure("mqtt: " + failure);
-    }
+    std::unique_ptr<SparkplugEdgeNode> sparkplug;
+    if (config.mqtt.sparkplug())
+        sparkplug = std::make_unique<SparkplugEdgeNode>(config, tracker);
+    const CycleStats::Publish publishStats = [&mqtt, &sparkplug](const nlohmann::json &stats) {
+        if (mqtt)
+            mqtt->publishStats(stats);
+        if (sparkplug)
+            sparkplug->publishStats(stats);
+    };
+    std::string failure;
+    if (mqtt && !mqtt->start(failure))
+        return setupFailure("mqtt: " + failure);
+    if (sparkplug && !sparkplug->start(failure))
+        return setupFailure("sparkplug: " + failure);
     CycleStats stats(publishStats);
 
     std::unique_ptr<HttpSide> http;
     if (config.http.enabled) {
         http = std::make_unique<HttpSide>(config, cache, tracker, tags);
         http->setSources({config.modbus.enabled ? &requests : nullptr, modbus.get(), mqtt.get()});
-        std::string failure;
         if (!http->start(failure))
             return setupFailure(failure);
         std::printf("http %s:%d\n", listenText(config.http.listen).c_str(), http->port());
         std::fflush(stdout);
     }
-    cache.setChangeListener([&mqtt, &http](int tag, const TagValue &value) {
+    cache.setChangeListener([&mqtt, &sparkplug, &http](int tag, const TagValue &value) {
         if (mqtt)
             mqtt->publishTag(tag, value);
+        if (sparkplug)
+            sparkplug->publishTag(tag, value);
         if (http)
             http->tagUpdated(tag, value);
     });
@@ -210,6 +225,8 @@ int run(const GatewayConfig &configIn)
         session.loop.observers.push_back(&http->metrics());
         session.loop.observers.push_back(http.get());
     }
+    if (sparkplug)
+        session.loop.observers.push_back(sparkplug.get());
     PendingWork none; // the tracker keeps the books of the writes
     ExchangeLoop loop(lists, *link, tags, none, report, nullptr, session.loop);
     notifyReady("polling " + std::to_string(tags.size()) + " tags");
@@ -227,6 +244,8 @@ int run(const GatewayConfig &configIn)
         mqtt->finish(cache.values());
         mqtt->stop();
     }
+    if (sparkplug)
+        sparkplug->stop();
     report.finished(summary);
     return 0;
 }

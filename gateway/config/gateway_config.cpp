@@ -12,6 +12,7 @@
 #include "gateway/modbus/listen_addresses.h"
 #include "gateway/modbus/modbus_map.h"
 #include "gateway/mqtt/mqtt_topic_names.h"
+#include "gateway/sparkplug/sparkplug_config.h"
 #include "hostcore/driverapi/data_types.h"
 #include "hostcore/driverapi/wire_limits.h"
 #include "hostcore/exchange/host_session.h"
@@ -415,12 +416,17 @@ void readMqtt(Reader &reader, const toml::table &root, MqttConfig &config)
     MqttSettings &mqtt = config.settings;
     reader.onlyKeys(*table,
                     {"host", "port", "prefix", "client_id", "username", "password", "tls",
-                     "ca_file", "cert_file", "key_file", "keepalive_s", "retain_expiry_s"},
+                     "ca_file", "cert_file", "key_file", "keepalive_s", "retain_expiry_s",
+                     "mode"},
                     "mqtt.");
     reader.text(*table, "host", "mqtt.", mqtt.host);
     reader.integer(*table, "port", "mqtt.", 1, 65535, mqtt.port);
     reader.text(*table, "prefix", "mqtt.", mqtt.prefix);
-    if (mqtt.prefix.empty() || !isValidMqttPrefix(mqtt.prefix))
+    // The Sparkplug edge node alone has topics of its own, and no use for a prefix.
+    const bool sparkplugOnly = table->get("mode") != nullptr &&
+                               table->get("mode")->value_exact<std::string>() ==
+                                   std::optional<std::string>("sparkplug");
+    if ((mqtt.prefix.empty() && !sparkplugOnly) || !isValidMqttPrefix(mqtt.prefix))
         reader.fail(table->get("prefix") != nullptr ? table->get("prefix") : table, "mqtt.prefix",
                     "missing or not a topic prefix (no + or #, no $ first, no / at either end or twice)");
     reader.text(*table, "client_id", "mqtt.", mqtt.clientId);
@@ -660,12 +666,14 @@ std::vector<ConfigError> loadGatewayConfig(const std::string &path, GatewayConfi
         return errors;
     }
     Reader reader(path, errors);
-    reader.onlyKeys(root, {"link", "driver", "modbus", "mqtt", "http", "tag_file", "tag"}, "");
+    reader.onlyKeys(root, {"link", "driver", "modbus", "mqtt", "http", "sparkplug", "tag_file", "tag"},
+                    "");
     readLink(reader, root, config.link);
     readDriver(reader, root, config);
     readModbus(reader, root, config.modbus);
     readMqtt(reader, root, config.mqtt);
     readHttpTable(root, path, config.http, errors);
+    readSparkplugConfig(root, config, errors);
     readTags(reader, root, config);
     if (!errors.empty())
         return errors;

@@ -16,7 +16,10 @@
 //     port = 1502                 word_order ("high-first" or "low-first"), max_clients,
 //                                 idle_timeout_ms, request_timeout_ms, evict_idle_ms
 //     [mqtt]                      host, port, prefix, client_id, username, password, tls,
-//     prefix = "plant/line1"      ca_file, cert_file, key_file, keepalive_s, retain_expiry_s
+//     prefix = "plant/line1"      ca_file, cert_file, key_file, keepalive_s, retain_expiry_s,
+//                                 mode ("json", "sparkplug", "both")
+//     [sparkplug]                 group_id, edge_node_id, primary_host_id, client_id, devices
+//                                 (sparkplug/sparkplug_config.h)
 //     [http]                      the status page, API and metrics (config/http_config.h)
 //     tag_file = "tags.txt"       tags in jetter-host's tag file form
 //     [[tag]]                     inline: name, type, address, count; or only name for a
@@ -39,6 +42,7 @@
 
 #include "gateway/config/http_config.h"
 #include "gateway/mqtt/mqtt_settings.h"
+#include "gateway/sparkplug/sparkplug_settings.h"
 #include "gateway/tags/engineering_value.h"
 #include "hostcore/driverapi/driver_setup.h"
 #include "hostcore/exchange/timing_settings.h"
@@ -84,9 +88,17 @@ struct ModbusSettings {
     double evictIdleMs = 10000;     // at max_clients, one idle longer makes room for another
 };
 
+// What the broker of [mqtt] serves: the JSON topics, the Sparkplug edge node, or both (each on
+// a connection of its own).
+enum class MqttMode { Json, Sparkplug, Both };
+
 struct MqttConfig {
     bool enabled = false;  // an [mqtt] table is there
     MqttSettings settings; // the bridge's settings as the file gives them, without a log
+    MqttMode mode = MqttMode::Json;
+
+    bool json() const { return enabled && mode != MqttMode::Sparkplug; }
+    bool sparkplug() const { return enabled && mode != MqttMode::Json; }
 };
 
 struct GatewayConfig {
@@ -100,6 +112,7 @@ struct GatewayConfig {
     ModbusSettings modbus;
     MqttConfig mqtt;
     HttpSettings http;
+    SparkplugSettings sparkplug; // [sparkplug], with mqtt.mode naming it
 };
 
 struct ConfigError {

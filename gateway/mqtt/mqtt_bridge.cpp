@@ -2,6 +2,7 @@
 #include "gateway/mqtt/mqtt_bridge.h"
 
 #include "gateway/mqtt/mqtt_client_setup.h"
+#include "gateway/mqtt/mqtt_disconnect.h"
 #include "gateway/mqtt/mqtt_set_payload.h"
 
 #include <mosquitto.h>
@@ -22,7 +23,6 @@ using Clock = std::chrono::steady_clock;
 // no packet moves (a publish from another thread wakes it at once).
 constexpr int kLoopTimeoutMs = 100;
 // How long stop() lets the last packets (offline, the disconnect) go out.
-constexpr auto kFlushLimit = std::chrono::seconds(1);
 constexpr int kQos = 1;
 constexpr char kOnline[] = "online";
 constexpr char kOffline[] = "offline";
@@ -273,16 +273,8 @@ void MqttBridge::Core::shutdown(bool accepted)
         }
         online = false;
     }
-    const Clock::time_point limit = Clock::now() + kFlushLimit;
-    // What was published goes out first, the last tags and offline among it: a disconnect
-    // queued behind unfinished publishes would close the connection before they are written.
-    while (Clock::now() < limit && published > finished &&
-           mosquitto_loop(client, kLoopTimeoutMs, 1) == MOSQ_ERR_SUCCESS) {
-    }
-    mosquitto_disconnect(client);
-    // After the disconnect is written libmosquitto closes the socket and the loop fails.
-    while (Clock::now() < limit && mosquitto_loop(client, kLoopTimeoutMs, 1) == MOSQ_ERR_SUCCESS) {
-    }
+    // What was published goes out first, the last tags and offline among it.
+    disconnectWhenSent(client, published, finished);
 }
 
 // Every retained payload goes out again at least every half expiry, so that a subscriber who

@@ -5,12 +5,12 @@
 
 // clang-format off
 const QualityEntry kQualityTable[5] = {
-//   quality                  word          Modbus value  text  page         Sparkplug    meaning
-    {ValueQuality::Good,      "good",       true,         "",   "good",      "GOOD",      "good"},
-    {ValueQuality::Uncertain, "uncertain",  false,        "*",  "uncertain", "UNCERTAIN", "read while the line was in doubt"},
-    {ValueQuality::Stale,     "stale",      false,        "~",  "stale",     "STALE",     "not read since: too old, station silent or link down"},
-    {ValueQuality::GivenUp,   "given-up",   false,        "?",  "failed",    "BAD",       "given up"},
-    {ValueQuality::NeverRead, "never-read", false,        "",   "not read",  "BAD",       "never read"},
+//   quality                  word          Modbus value  text  page         Sparkplug  code  meaning
+    {ValueQuality::Good,      "good",       true,         "",   "good",      "GOOD",    192,  "good"},
+    {ValueQuality::Uncertain, "uncertain",  false,        "*",  "uncertain", "STALE",   500,  "read while the line was in doubt"},
+    {ValueQuality::Stale,     "stale",      false,        "~",  "stale",     "STALE",   500,  "not read since: too old, station silent or link down"},
+    {ValueQuality::GivenUp,   "given-up",   false,        "?",  "failed",    "BAD",     0,    "given up"},
+    {ValueQuality::NeverRead, "never-read", false,        "",   "not read",  "BAD",     0,    "never read"},
 };
 // clang-format on
 

@@ -3,22 +3,24 @@
 #define JETTER_HOSTCORE_TAGS_QUALITY_TABLE_H
 
 // What a tag's value is worth, and what every output makes of it. One table, here, that
-// jetter-host's text and JSON, the gateway's Modbus answers and MQTT payloads use, and that
-// later outputs (a status page, Sparkplug) map from:
+// jetter-host's text and JSON, the gateway's Modbus answers, MQTT payloads and Sparkplug
+// metrics use, and that later outputs (a status page) map from:
 //
-// | quality    | when                                         | word (JSON, MQTT) | Modbus read  |
-// text | page       | Sparkplug |
-// |------------|----------------------------------------------|-------------------|--------------|------|------------|-----------|
-// | good       | read well, the line not in doubt, not older  | good              | the value    |
-// | good       | GOOD      | |            | than the maximum age                         | | | | |
-// | | uncertain  | read well while the line was in doubt (after | uncertain         | exception 11
-// | *    | uncertain  | UNCERTAIN | |            | a timeout, until a late window has passed)   |
-// |              |      |            |           | | stale      | older than the maximum age, its
-// station      | stale             | exception 11 | ~    | stale      | STALE     | |            |
-// silent or the link down since its last read  |                   |              |      | | | |
-// given up   | its last read was given up                   | given-up          | exception 11 | ?
-// | failed     | BAD       | | never read | no good read yet                             |
-// never-read        | exception 11 |      | not read   | BAD       |
+// clang-format off
+// | quality    | when                                   | word (JSON, MQTT) | Modbus read  | text | page      | Sparkplug Quality |
+// |------------|----------------------------------------|-------------------|--------------|------|-----------|-------------------|
+// | good       | read well, the line not in doubt, not  | good              | the value    |      | good      | GOOD (192)        |
+// |            | older than the maximum age             |                   |              |      |           |                   |
+// | uncertain  | read well while the line was in doubt  | uncertain         | exception 11 | *    | uncertain | STALE (500)       |
+// |            | (after a timeout, until a late window) |                   |              |      |           |                   |
+// | stale      | older than the maximum age, its        | stale             | exception 11 | ~    | stale     | STALE (500)       |
+// |            | station silent or the link down        |                   |              |      |           |                   |
+// | given up   | its last read was given up             | given-up          | exception 11 | ?    | failed    | BAD (0)           |
+// | never read | no good read yet                       | never-read        | exception 11 |      | not read  | BAD (0)           |
+// clang-format on
+//
+// Sparkplug has three quality codes only: an uncertain value, which may not be the
+// controller's current one, is STALE there, never GOOD.
 //
 // In jetter-host's text a tag without a value shows "-" in its place ("-?" when given up).
 // Modbus carries no quality: a value it serves is taken for the controller's current one, so
@@ -36,6 +38,7 @@ struct QualityEntry {
     const char *textMark;   // after the value in jetter-host's text: "1234~", "-?"
     const char *pageWord;   // the status page's word
     const char *sparkplug;  // the Sparkplug metric's quality
+    int sparkplugCode;      // its Quality property: 192 good, 500 stale, 0 bad
     const char *meaning;    // for legends
 };
 
