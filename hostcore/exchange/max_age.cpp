@@ -13,24 +13,31 @@ void MaxAge::passStarted(Clock::time_point at)
 {
     if (lastStart_) {
         lastLength_ = at - *lastStart_;
-        lastMinute_.push_back({at, lastLength_});
+        while (!longest_.empty() && longest_.back().length <= lastLength_)
+            longest_.pop_back();
+        longest_.push_back({at, lastLength_});
     } else {
         firstStart_ = at;
     }
     lastStart_ = at;
-    while (!lastMinute_.empty() && at - lastMinute_.front().ended > kWindow)
-        lastMinute_.pop_front();
+    while (!longest_.empty() && at - longest_.front().ended > kWindow)
+        longest_.pop_front();
+    expired_ = 0;
 }
 
 Clock::duration MaxAge::at(Clock::time_point now) const
 {
     if (configured_)
         return *configured_;
-    Clock::duration longest{0};
-    for (const Pass &pass : lastMinute_) {
-        if (now - pass.ended <= kWindow)
-            longest = std::max(longest, pass.length);
-    }
+    // Entries that left the window since the last pass began are passed over; they go at
+    // the next pass's start. An earlier `now` than the last one looks from the front again.
+    if (now < lastQuery_)
+        expired_ = 0;
+    lastQuery_ = now;
+    while (expired_ < longest_.size() && now - longest_[expired_].ended > kWindow)
+        ++expired_;
+    Clock::duration longest =
+        expired_ < longest_.size() ? longest_[expired_].length : Clock::duration::zero();
     if (longest == Clock::duration::zero())
         longest = lastLength_ > Clock::duration::zero() ? lastLength_
                   : firstStart_                         ? now - *firstStart_

@@ -8,7 +8,13 @@
 // read once a pass, so a value that is not read again within three passes has missed its
 // turn. Before the first pass is over, the time since the first one began stands in for it;
 // when passes take longer than a minute, the last one does.
+//
+// The passes of the last minute are kept as a falling staircase: a pass is dropped once a
+// later one is at least as long, since that one outlasts it in the window. The longest is
+// the first that has not left the window, so a tag's read costs the same with a pass of one
+// tag, thousands of them a minute, as with a pass of thousands of tags.
 
+#include <cstddef>
 #include <deque>
 #include <optional>
 
@@ -28,7 +34,9 @@ private:
     };
 
     std::optional<Clock::duration> configured_;
-    std::deque<Pass> lastMinute_;
+    std::deque<Pass> longest_; // lengths falling from front to back
+    mutable std::size_t expired_ = 0; // entries at the front that have left the window
+    mutable Clock::time_point lastQuery_;
     std::optional<Clock::time_point> firstStart_, lastStart_;
     Clock::duration lastLength_{0};
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "hostcore/exchange/max_age.h"
 
 namespace {
@@ -35,6 +37,41 @@ TEST(MaxAge, IsThreeLongestPassesOfTheLastMinuteAtLeastASecond)
     // Passes longer than a minute: the last one stands.
     age.passStarted(at += seconds(90));
     EXPECT_EQ(age.at(at + seconds(70)), seconds(270));
+}
+
+// The longest pass of the window kept as a staircase must agree with a look at every pass,
+// for passes of every length and queries between them.
+TEST(MaxAge, AgreesWithEveryPassOfTheLastMinute)
+{
+    struct Pass {
+        Clock::time_point ended;
+        Clock::duration length;
+    };
+    std::vector<Pass> passes;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point at = start;
+    MaxAge age(std::nullopt);
+    age.passStarted(at);
+    unsigned seed = 7;
+    for (int pass = 0; pass < 3000; ++pass) {
+        seed = seed * 1103515245u + 12345u;
+        // Mostly short passes, now and then one of up to 20 s, so the longest changes often.
+        const auto length = milliseconds(seed % 16 == 0 ? (seed >> 8) % 20000 : (seed >> 8) % 300);
+        at += length;
+        age.passStarted(at);
+        passes.push_back({at, length});
+        for (const milliseconds later : {milliseconds(0), milliseconds(40), milliseconds(30000)}) {
+            const Clock::time_point now = at + later;
+            Clock::duration longest{0};
+            for (const Pass &seen : passes)
+                if (now - seen.ended <= std::chrono::minutes(1))
+                    longest = std::max(longest, seen.length);
+            if (longest == Clock::duration::zero())
+                longest = length;
+            ASSERT_EQ(age.at(now), std::max<Clock::duration>(seconds(1), 3 * longest))
+                << "pass " << pass << ", " << later.count() << " ms after it";
+        }
+    }
 }
 
 TEST(MaxAge, TheConfiguredOneStands)
