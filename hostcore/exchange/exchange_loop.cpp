@@ -76,16 +76,16 @@ ExchangeLoop::ExchangeLoop(DriverLists &lists, Link &link, const std::vector<Hos
                            PendingWork &work, HostReport &report, FrameTrace *trace,
                            const LoopSettings &loop)
     : lists_(lists), api_(lists.api()), settings_(lists.settings()), link_(link), tags_(tags),
-      work_(work), report_(report),
-      trace_(trace), loop_(loop), pacer_(loop.interval), backoff_(loop.reconnectMax),
-      guard_(loop.timeout, link.reopensAfterTimeout(), loop.line), maxAge_(loop.maxAge),
-      passes_(tags), told_(tags.size(), ValueQuality::NeverRead)
+      work_(work), report_(report), trace_(trace), loop_(loop), pacer_(loop.interval),
+      backoff_(loop.reconnectMax), guard_(loop.timeout, link.reopensAfterTimeout(), loop.line),
+      maxAge_(loop.maxAge), passes_(tags), told_(tags.size(), ValueQuality::NeverRead)
 {
     // Each tag's figures are counted in its place in the summary, which the run hands over
     // at its end: one record a tag, never copied.
     summary_.tags.reserve(tags.size());
     for (const HostTag &tag : tags)
-        summary_.tags.push_back({tag.name, VariableFigures(), TagValue(), tag.dataType, tag.format});
+        summary_.tags.push_back(
+            {tag.name, VariableFigures(), TagValue(), tag.dataType, tag.format});
     loop_.observers.push_back(&pacer_);
     reply_.reserve(kReplyRoom);
     imageBytes_.reserve(kReplyRoom);
@@ -436,10 +436,11 @@ void ExchangeLoop::tagFinished(const VarInfo &result, bool good)
     } else {
         passes_.givenUp(index);
     }
-    const TagValue value = passes_.live(index);
-    told_[static_cast<std::size_t>(index)] = value.qualityAt(now);
+    // Into a record kept for it: a read allocates nothing.
+    passes_.liveInto(index, finished_);
+    told_[static_cast<std::size_t>(index)] = finished_.qualityAt(now);
     for (ExchangeObserver *observer : loop_.observers)
-        observer->tagFinished(index, value);
+        observer->tagFinished(index, finished_);
 }
 
 bool ExchangeLoop::nothingLeft() const

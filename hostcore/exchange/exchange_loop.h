@@ -127,6 +127,7 @@ private:
     LineState line_;
     MaxAge maxAge_;
     ExchangeSummary summary_;
+    TagValue finished_; // the value of the tag whose read finished last
     TagPasses passes_;
     std::vector<ValueQuality> told_; // each tag's quality as the observers know it
     Clock::time_point nextAgeCheck_ = Clock::time_point::max();

@@ -34,7 +34,7 @@ private:
     };
 
     std::optional<Clock::duration> configured_;
-    std::deque<Pass> longest_; // lengths falling from front to back
+    std::deque<Pass> longest_;        // lengths falling from front to back
     mutable std::size_t expired_ = 0; // entries at the front that have left the window
     mutable Clock::time_point lastQuery_;
     std::optional<Clock::time_point> firstStart_, lastStart_;

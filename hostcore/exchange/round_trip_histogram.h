@@ -14,10 +14,12 @@
 // hundred bytes, not the 2.5 kB of every counter. A counter is 32 bits; what passes 2^32
 // is carried into a wider count of its bucket, so no number of samples overflows.
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -28,7 +30,24 @@ public:
     static constexpr std::int64_t kHighestNs = 60000000000LL; // 60 s: inside the last bucket
     static constexpr int kBuckets = 312;                      // 40 x log10(60 s / 1 us), rounded up
 
-    void add(std::chrono::nanoseconds roundTrip) { add(roundTrip, 1); }
+    // Inline for a bucket whose block is there already, as nearly every round trip's is.
+    void add(std::chrono::nanoseconds roundTrip)
+    {
+        const std::int64_t ns = roundTrip.count();
+        const int bucket = bucketOf(roundTrip);
+        const int block = bucket / kBlockBuckets;
+        std::uint32_t *counter =
+            (static_cast<unsigned>(used_) >> block) & 1u ? counterOf(bucket, block) : nullptr;
+        if (counter == nullptr || *counter == std::numeric_limits<std::uint32_t>::max() || ns < 0 ||
+            count_ == 0) {
+            add(roundTrip, 1);
+            return;
+        }
+        ++*counter;
+        minNs_ = std::min(minNs_, ns);
+        maxNs_ = std::max(maxNs_, ns);
+        ++count_;
+    }
     // The same round trip `times` times.
     void add(std::chrono::nanoseconds roundTrip, std::uint64_t times);
 
@@ -55,6 +74,13 @@ private:
     using Block = std::array<std::uint32_t, kBlockBuckets>;
 
     std::uint64_t bucketCount(int bucket, std::uint32_t low) const;
+    // The counter of a bucket whose block is in use.
+    std::uint32_t *counterOf(int bucket, int block)
+    {
+        const auto below = static_cast<unsigned>(used_) & ((1u << block) - 1u);
+        return &blocks_[static_cast<std::size_t>(__builtin_popcount(below))]
+                       [static_cast<std::size_t>(bucket % kBlockBuckets)];
+    }
 
     std::vector<Block> blocks_; // the blocks in use, in the order of their buckets
     std::uint16_t used_ = 0;    // bit b: block b is one of blocks_

@@ -98,11 +98,12 @@ bool TagDefinitions::addFields(const QStringList &given, const QString &origin)
         return fail(origin, QStringLiteral("name: '%1' is not a tag name (a letter or _ first, "
                                            "then letters, digits, _ . -)")
                                 .arg(name));
-    const std::optional<std::size_t> known =
-        indexByName_.find(name, [this](std::size_t at) -> const QString & { return tags_[at].name; });
+    const std::optional<std::size_t> known = indexByName_.find(
+        name, [this](std::size_t at) -> const QString & { return tags_[at].name; });
     if (known)
-        return fail(origin, QStringLiteral("name: '%1' is already the tag of %2")
-                                .arg(name, tags_[*known].origin));
+        return fail(
+            origin,
+            QStringLiteral("name: '%1' is already the tag of %2").arg(name, tags_[*known].origin));
 
     const std::optional<std::int64_t> dataType =
         parseIntegerIn(fields.at(1), kFirstDataType, kLastDataType);

@@ -25,8 +25,8 @@ TEST(JsonLine, StringsReadAsTheTreeWritesThem)
         "a \"quoted\" name",
         "back\\slash",
         "tab\tnew\nline\r\x01\x1f",
-        "Drehzahl \xc3\xbc \xe2\x82\xac",   // UTF-8 of two and three bytes
-        "stray \xff byte, cut \xe2\x82",    // not UTF-8: replaced
+        "Drehzahl \xc3\xbc \xe2\x82\xac", // UTF-8 of two and three bytes
+        "stray \xff byte, cut \xe2\x82",  // not UTF-8: replaced
         "\x7f delete",
     };
     JsonLine line;
@@ -52,19 +52,17 @@ TEST(JsonLine, NumbersAndValuesReadAsTheTreeWritesThem)
         line.member("event", "once-read");
         line.member("values", list);
         const json tree = list.size() == 1 ? json(list.front()) : json(list);
-        EXPECT_EQ(std::string(line.end()),
-                  treeDump({{"address", -42},
-                            {"big", 9007199254740993LL},
-                            {"event", "once-read"},
-                            {"values", tree}}));
+        EXPECT_EQ(std::string(line.end()), treeDump({{"address", -42},
+                                                     {"big", 9007199254740993LL},
+                                                     {"event", "once-read"},
+                                                     {"values", tree}}));
     }
     // A line far longer than the room it started with, and the room kept for the next.
     line.begin();
     const std::string longName(5000, 'x');
     line.member("name", longName);
     line.rawMember("text", "[\"0x01\",\"0x02\"]");
-    EXPECT_EQ(std::string(line.end()),
-              treeDump({{"name", longName}, {"text", {"0x01", "0x02"}}}));
+    EXPECT_EQ(std::string(line.end()), treeDump({{"name", longName}, {"text", {"0x01", "0x02"}}}));
     line.begin();
     EXPECT_EQ(std::string(line.end()), "{}");
 }

@@ -159,10 +159,10 @@ TEST(RoundTripHistogram, CountersDoNotWrap)
 {
     H histogram;
     const std::uint64_t many = (std::uint64_t{1} << 32) + 5;
-    histogram.add(microseconds(20), many);        // passes 2^32 in one bucket
-    histogram.add(milliseconds(250), many - 10);  // and in another, just below the first
+    histogram.add(microseconds(20), many);       // passes 2^32 in one bucket
+    histogram.add(milliseconds(250), many - 10); // and in another, just below the first
     histogram.add(microseconds(20), 1u << 31);
-    histogram.add(microseconds(20), 1u << 31);    // and again: twice carried
+    histogram.add(microseconds(20), 1u << 31); // and again: twice carried
     EXPECT_EQ(histogram.count(), 2 * many - 10 + (std::uint64_t{1} << 32));
     // 20 us holds more than half of them, 250 ms the rest.
     EXPECT_EQ(H::bucketOf(histogram.percentile(50)), H::bucketOf(microseconds(20)));
