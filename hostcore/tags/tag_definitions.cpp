@@ -42,7 +42,13 @@ bool TagDefinitions::readFile(const QString &path)
         error_ = QStringLiteral("%1: cannot read the tag file: %2").arg(path, file.errorString());
         return false;
     }
-    QTextStream in(&file);
+    // Read whole, so that the tags and their index get their room once, for every line:
+    // no copy of what was read before as the file grows.
+    const QByteArray bytes = file.readAll();
+    const auto lines = static_cast<std::size_t>(bytes.count('\n')) + 1;
+    tags_.reserve(tags_.size() + lines);
+    indexByName_.reserve(indexByName_.size() + lines);
+    QTextStream in(bytes);
     int lineNumber = 0;
     QString first;
     while (!in.atEnd()) {

@@ -20,15 +20,28 @@ void TagNameIndex::place(const Slot &slot)
     slots_[at] = slot;
 }
 
+void TagNameIndex::rehash(std::size_t slots)
+{
+    std::vector<Slot> old(slots, Slot{0, 0});
+    old.swap(slots_);
+    for (const Slot &slot : old)
+        if (slot.position != 0)
+            place(slot);
+}
+
+void TagNameIndex::reserve(std::size_t names)
+{
+    std::size_t slots = slots_.empty() ? kFirstSlots : slots_.size();
+    while (2 * names > slots)
+        slots *= 2;
+    if (slots > slots_.size())
+        rehash(slots);
+}
+
 void TagNameIndex::insert(const QString &name, std::size_t position)
 {
-    if (2 * (size_ + 1) > slots_.size()) {
-        std::vector<Slot> old(slots_.empty() ? kFirstSlots : 2 * slots_.size(), Slot{0, 0});
-        old.swap(slots_);
-        for (const Slot &slot : old)
-            if (slot.position != 0)
-                place(slot);
-    }
+    if (2 * (size_ + 1) > slots_.size())
+        rehash(slots_.empty() ? kFirstSlots : 2 * slots_.size());
     place({hashOf(name), static_cast<std::uint32_t>(position + 1)});
     ++size_;
 }

@@ -35,6 +35,9 @@ public:
     // A name not in the index yet, at `position` (below 2^32 - 1).
     void insert(const QString &name, std::size_t position);
 
+    // Room for `names` names in all without growing.
+    void reserve(std::size_t names);
+
     std::size_t size() const { return size_; }
 
 private:
@@ -46,6 +49,7 @@ private:
     static std::uint32_t hashOf(const QString &name);
     std::size_t mask() const { return slots_.size() - 1; }
     void place(const Slot &slot);
+    void rehash(std::size_t slots);
 
     std::vector<Slot> slots_; // a power of two of them, or none
     std::size_t size_ = 0;
