@@ -31,7 +31,13 @@ bool checkMqttSide(const GatewayConfig &config, std::string &error)
     return bridge.check(error);
 }
 
-MqttSide::MqttSide(const GatewayConfig &config, WriteTracker &tracker) : config_(config)
+namespace {
+// How long the side's thread waits for a change before it looks whether it should end.
+constexpr std::chrono::milliseconds kPublisherWait(200);
+} // namespace
+
+MqttSide::MqttSide(const GatewayConfig &config, WriteTracker &tracker)
+    : config_(config), changes_(config.tags.size())
 {
     bridge_ = std::make_unique<MqttBridge>(
         bridgeSettings(config.mqtt), bridgeTags(config),
@@ -65,17 +71,36 @@ MqttSide::~MqttSide()
 bool MqttSide::start(std::string &error)
 {
     for (std::size_t i = 0; i < config_.tags.size(); ++i)
-        publishTag(static_cast<int>(i), TagValue());
-    return bridge_->start(error);
+        publishNow(static_cast<int>(i), TagValue());
+    if (!bridge_->start(error))
+        return false;
+    publisher_ = std::thread([this] {
+        std::vector<TagChange> changes;
+        while (changes_.take(changes, kPublisherWait)) {
+            for (const TagChange &change : changes)
+                publishNow(change.tag, change.value);
+        }
+    });
+    return true;
+}
+
+void MqttSide::endPublisher()
+{
+    changes_.close();
+    if (publisher_.joinable())
+        publisher_.join();
 }
 
 void MqttSide::finish(const std::vector<TagValue> &values)
 {
+    // What the loop queued goes out first, so that nothing published before overtakes the
+    // stale payloads.
+    endPublisher();
     for (std::size_t i = 0; i < values.size() && i < config_.tags.size(); ++i) {
         TagValue last = values[i];
         if (last.lastGood)
             last.quality = ValueQuality::Stale;
-        publishTag(static_cast<int>(i), last);
+        publishNow(static_cast<int>(i), last);
     }
     bridge_->publishLine("link", linkWord(LinkCondition::Down));
     for (const int station : stations_)
@@ -85,10 +110,17 @@ void MqttSide::finish(const std::vector<TagValue> &values)
 
 void MqttSide::stop()
 {
+    endPublisher();
     bridge_->stop();
 }
 
 void MqttSide::publishTag(int tag, const TagValue &value)
+{
+    if (config_.tags.at(static_cast<std::size_t>(tag)).mqtt)
+        changes_.push(tag, value);
+}
+
+void MqttSide::publishNow(int tag, const TagValue &value)
 {
     const GatewayTag &changed = config_.tags.at(static_cast<std::size_t>(tag));
     if (changed.mqtt)

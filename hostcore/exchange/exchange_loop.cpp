@@ -76,11 +76,16 @@ ExchangeLoop::ExchangeLoop(DriverLists &lists, Link &link, const std::vector<Hos
                            PendingWork &work, HostReport &report, FrameTrace *trace,
                            const LoopSettings &loop)
     : lists_(lists), api_(lists.api()), settings_(lists.settings()), link_(link), tags_(tags),
-      work_(work), report_(report),
-      trace_(trace), loop_(loop), pacer_(loop.interval), backoff_(loop.reconnectMax),
-      guard_(loop.timeout, link.reopensAfterTimeout(), loop.line), maxAge_(loop.maxAge),
-      passes_(tags), told_(tags.size(), ValueQuality::NeverRead), tagFigures_(tags.size())
+      work_(work), report_(report), trace_(trace), loop_(loop), pacer_(loop.interval),
+      backoff_(loop.reconnectMax), guard_(loop.timeout, link.reopensAfterTimeout(), loop.line),
+      maxAge_(loop.maxAge), passes_(tags), told_(tags.size(), ValueQuality::NeverRead)
 {
+    // Each tag's figures are counted in its place in the summary, which the run hands over
+    // at its end: one record a tag, never copied.
+    summary_.tags.reserve(tags.size());
+    for (const HostTag &tag : tags)
+        summary_.tags.push_back(
+            {tag.name, VariableFigures(), TagValue(), tag.dataType, tag.format});
     loop_.observers.push_back(&pacer_);
     reply_.reserve(kReplyRoom);
     imageBytes_.reserve(kReplyRoom);
@@ -129,13 +134,11 @@ ExchangeSummary ExchangeLoop::run()
     summary_.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     summary_.interrupted = interruptRequested();
     summary_.peer = link_.peerCounters();
-    summary_.tags.clear();
     const Clock::time_point end = Clock::now();
     for (std::size_t i = 0; i < tags_.size(); ++i)
-        summary_.tags.push_back({tags_[i].name, tagFigures_[i],
-                                 passes_.value(static_cast<int>(i), end), tags_[i].dataType,
-                                 tags_[i].format});
-    return summary_;
+        summary_.tags[i].value = passes_.value(static_cast<int>(i), end);
+    // The loop runs once: its summary is handed over whole.
+    return std::move(summary_);
 }
 
 bool ExchangeLoop::exchange(const RequestFrame &request)
@@ -340,7 +343,7 @@ VariableFigures *ExchangeLoop::figuresOf(const VarInfo &var)
         break;
     }
     const int tag = passes_.indexOf(var.name);
-    return tag < 0 ? nullptr : &tagFigures_[static_cast<std::size_t>(tag)];
+    return tag < 0 ? nullptr : &summary_.tags[static_cast<std::size_t>(tag)].figures;
 }
 
 // `figures` are those of the variable that was in flight: after a retry the result record
@@ -439,10 +442,11 @@ void ExchangeLoop::tagFinished(const VarInfo &result, bool good)
     } else {
         passes_.givenUp(index);
     }
-    const TagValue value = passes_.live(index);
-    told_[static_cast<std::size_t>(index)] = value.qualityAt(now);
+    // Into a record kept for it: a read allocates nothing.
+    passes_.liveInto(index, finished_);
+    told_[static_cast<std::size_t>(index)] = finished_.qualityAt(now);
     for (ExchangeObserver *observer : loop_.observers)
-        observer->tagFinished(index, value);
+        observer->tagFinished(index, finished_);
 }
 
 bool ExchangeLoop::nothingLeft() const

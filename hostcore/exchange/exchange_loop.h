@@ -127,12 +127,12 @@ private:
     LineState line_;
     MaxAge maxAge_;
     ExchangeSummary summary_;
+    TagValue finished_; // the value of the tag whose read finished last
     TagPasses passes_;
     std::vector<ValueQuality> told_; // each tag's quality as the observers know it
     Clock::time_point nextAgeCheck_ = Clock::time_point::max();
     bool readInDoubt_ = false;                // a frame of the variable in flight came in doubt
     int lastStation_ = -1;                    // the station of the last request sent
-    std::vector<VariableFigures> tagFigures_; // in the order of the tags
     bool startUpDone_ = false;                // the first writes and once-reads are done
     QByteArray reply_;
     QByteArray imageBytes_;                 // readImage's, kept from call to call

@@ -5,7 +5,6 @@
 
 namespace {
 constexpr auto kWindow = std::chrono::minutes(1);
-constexpr auto kSecond = std::chrono::seconds(1);
 constexpr auto kShortest = std::chrono::seconds(1);
 constexpr int kPasses = 3;
 } // namespace
@@ -14,47 +13,31 @@ void MaxAge::passStarted(Clock::time_point at)
 {
     if (lastStart_) {
         lastLength_ = at - *lastStart_;
-        const std::int64_t number =
-            std::chrono::duration_cast<std::chrono::seconds>(at - *firstStart_).count();
-        Second &second = seconds_[static_cast<std::size_t>(number) % seconds_.size()];
-        if (second.number != number)
-            second = {number, lastLength_};
-        else
-            second.longest = std::max(second.longest, lastLength_);
+        while (!longest_.empty() && longest_.back().length <= lastLength_)
+            longest_.pop_back();
+        longest_.push_back({at, lastLength_});
     } else {
         firstStart_ = at;
     }
     lastStart_ = at;
-    cachedFrom_ = Clock::time_point::max();
-}
-
-Clock::duration MaxAge::longestInWindow(Clock::time_point now) const
-{
-    if (cachedFrom_ <= now && now < cachedUntil_)
-        return cached_;
-    Clock::duration longest{0};
-    Clock::time_point until = Clock::time_point::max();
-    for (const Second &second : seconds_) {
-        if (second.number < 0)
-            continue;
-        // A pass that ended within this second is in the window until a minute after it.
-        const Clock::time_point leaves = *firstStart_ + (second.number + 1) * kSecond + kWindow;
-        if (leaves <= now)
-            continue;
-        longest = std::max(longest, second.longest);
-        until = std::min(until, leaves);
-    }
-    cached_ = longest;
-    cachedFrom_ = now;
-    cachedUntil_ = until;
-    return longest;
+    while (!longest_.empty() && at - longest_.front().ended > kWindow)
+        longest_.pop_front();
+    expired_ = 0;
 }
 
 Clock::duration MaxAge::at(Clock::time_point now) const
 {
     if (configured_)
         return *configured_;
-    Clock::duration longest = firstStart_ ? longestInWindow(now) : Clock::duration::zero();
+    // Entries that left the window since the last pass began are passed over; they go at
+    // the next pass's start. An earlier `now` than the last one looks from the front again.
+    if (now < lastQuery_)
+        expired_ = 0;
+    lastQuery_ = now;
+    while (expired_ < longest_.size() && now - longest_[expired_].ended > kWindow)
+        ++expired_;
+    Clock::duration longest =
+        expired_ < longest_.size() ? longest_[expired_].length : Clock::duration::zero();
     if (longest == Clock::duration::zero())
         longest = lastLength_ > Clock::duration::zero() ? lastLength_
                   : firstStart_                         ? now - *firstStart_

@@ -9,11 +9,13 @@
 // turn. Before the first pass is over, the time since the first one began stands in for it;
 // when passes take longer than a minute, the last one does.
 //
-// The minute is kept as the longest pass ending in each of its seconds, so the memory and the
-// time of a lookup stay the same however many passes a second brings.
+// The passes of the last minute are kept as a falling staircase: a pass is dropped once a
+// later one is at least as long, since that one outlasts it in the window. The longest is
+// the first that has not left the window, so a tag's read costs the same with a pass of one
+// tag, thousands of them a minute, as with a pass of thousands of tags.
 
-#include <array>
-#include <cstdint>
+#include <cstddef>
+#include <deque>
 #include <optional>
 
 #include "hostcore/exchange/interruptible_wait.h"
@@ -26,22 +28,17 @@ public:
     Clock::duration at(Clock::time_point now) const;
 
 private:
-    // The longest pass that ended in one second, counted from the first pass's start.
-    struct Second {
-        std::int64_t number = -1; // none yet
-        Clock::duration longest{0};
+    struct Pass {
+        Clock::time_point ended;
+        Clock::duration length;
     };
 
-    Clock::duration longestInWindow(Clock::time_point now) const;
-
     std::optional<Clock::duration> configured_;
-    std::array<Second, 61> seconds_{}; // the minute's seconds and the one going on
+    std::deque<Pass> longest_;        // lengths falling from front to back
+    mutable std::size_t expired_ = 0; // entries at the front that have left the window
+    mutable Clock::time_point lastQuery_;
     std::optional<Clock::time_point> firstStart_, lastStart_;
     Clock::duration lastLength_{0};
-    // The last lookup's longest pass, good from `cachedFrom_` until a pass ends or one of the
-    // seconds it was taken from leaves the window.
-    mutable Clock::duration cached_{0};
-    mutable Clock::time_point cachedFrom_{Clock::time_point::max()}, cachedUntil_{};
 };
 
 #endif

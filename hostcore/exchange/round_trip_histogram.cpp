@@ -72,13 +72,48 @@ std::chrono::nanoseconds RoundTripHistogram::bucketStart(int bucket)
         bucketStarts()[static_cast<std::size_t>(std::clamp(bucket, 0, kBuckets - 1))]);
 }
 
-void RoundTripHistogram::add(std::chrono::nanoseconds roundTrip)
+void RoundTripHistogram::add(std::chrono::nanoseconds roundTrip, std::uint64_t times)
 {
+    if (times == 0)
+        return;
     const std::int64_t ns = std::max<std::int64_t>(0, roundTrip.count());
-    ++counts_[static_cast<std::size_t>(bucketOf(std::chrono::nanoseconds(ns)))];
+    const int bucket = bucketOf(std::chrono::nanoseconds(ns));
+    const int block = bucket / kBlockBuckets;
+    const auto bit = static_cast<std::uint16_t>(1u << block);
+    const auto index = static_cast<std::size_t>(
+        __builtin_popcount(static_cast<unsigned>(used_) & (static_cast<unsigned>(bit) - 1u)));
+    if ((used_ & bit) == 0) {
+        blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(index), Block{});
+        used_ = static_cast<std::uint16_t>(used_ | bit);
+    }
+    std::uint32_t &counter = blocks_[index][static_cast<std::size_t>(bucket % kBlockBuckets)];
+    const std::uint64_t sum = std::uint64_t{counter} + times;
+    counter = static_cast<std::uint32_t>(sum);
+    if (const std::uint64_t carry = sum >> 32) {
+        auto entry = std::find_if(carried_.begin(), carried_.end(),
+                                  [&](const auto &c) { return c.first == bucket; });
+        if (entry == carried_.end())
+            carried_.emplace_back(bucket, carry);
+        else
+            entry->second += carry;
+    }
     minNs_ = count_ == 0 ? ns : std::min(minNs_, ns);
     maxNs_ = count_ == 0 ? ns : std::max(maxNs_, ns);
-    ++count_;
+    count_ += times;
+}
+
+std::uint64_t RoundTripHistogram::bucketCount(int bucket, std::uint32_t low) const
+{
+    std::uint64_t count = low;
+    for (const auto &entry : carried_)
+        if (entry.first == bucket)
+            count += entry.second << 32;
+    return count;
+}
+
+std::size_t RoundTripHistogram::heapBytes() const
+{
+    return blocks_.capacity() * sizeof(Block) + carried_.capacity() * sizeof(carried_[0]);
 }
 
 std::chrono::nanoseconds RoundTripHistogram::percentile(int percent) const
@@ -90,11 +125,22 @@ std::chrono::nanoseconds RoundTripHistogram::percentile(int percent) const
     // below it.
     const std::uint64_t rank = std::max<std::uint64_t>(1, (count_ * share + 99) / 100);
     std::uint64_t below = 0;
-    int bucket = 0;
-    for (; bucket < kBuckets - 1; ++bucket) {
-        below += counts_[static_cast<std::size_t>(bucket)];
-        if (below >= rank)
-            break;
+    int bucket = kBuckets - 1; // where the rank lies when no bucket below reaches it
+    std::size_t index = 0;
+    for (int block = 0; block < kBlocks && bucket == kBuckets - 1; ++block) {
+        if ((used_ & (1u << block)) == 0)
+            continue;
+        const Block &counters = blocks_[index++];
+        for (int i = 0; i < kBlockBuckets; ++i) {
+            const int at = block * kBlockBuckets + i;
+            if (at == kBuckets - 1)
+                break;
+            below += bucketCount(at, counters[static_cast<std::size_t>(i)]);
+            if (below >= rank) {
+                bucket = at;
+                break;
+            }
+        }
     }
     const auto middle = static_cast<std::int64_t>(std::llround(pointNs(bucket + 0.5)));
     return std::chrono::nanoseconds(std::clamp(middle, minNs_, maxNs_));

@@ -8,10 +8,20 @@
 // first bucket, longer ones in the last. The minimum and maximum are kept exactly. A
 // percentile is the middle of the bucket that holds the nearest-rank value, kept between the
 // minimum and the maximum: within 3 % of the nearest-rank value from 1 us to 60 s.
+//
+// The counters come in blocks of 24 buckets, a block allocated when a time first falls in
+// it: the round trips of one line fill a block or two, so a tag's histogram takes some
+// hundred bytes, not the 2.5 kB of every counter. A counter is 32 bits; what passes 2^32
+// is carried into a wider count of its bucket, so no number of samples overflows.
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
 
 class RoundTripHistogram {
 public:
@@ -20,7 +30,26 @@ public:
     static constexpr std::int64_t kHighestNs = 60000000000LL; // 60 s: inside the last bucket
     static constexpr int kBuckets = 312;                      // 40 x log10(60 s / 1 us), rounded up
 
-    void add(std::chrono::nanoseconds roundTrip);
+    // Inline for a bucket whose block is there already, as nearly every round trip's is.
+    void add(std::chrono::nanoseconds roundTrip)
+    {
+        const std::int64_t ns = roundTrip.count();
+        const int bucket = bucketOf(roundTrip);
+        const int block = bucket / kBlockBuckets;
+        std::uint32_t *counter =
+            (static_cast<unsigned>(used_) >> block) & 1u ? counterOf(bucket, block) : nullptr;
+        if (counter == nullptr || *counter == std::numeric_limits<std::uint32_t>::max() || ns < 0 ||
+            count_ == 0) {
+            add(roundTrip, 1);
+            return;
+        }
+        ++*counter;
+        minNs_ = std::min(minNs_, ns);
+        maxNs_ = std::max(maxNs_, ns);
+        ++count_;
+    }
+    // The same round trip `times` times.
+    void add(std::chrono::nanoseconds roundTrip, std::uint64_t times);
 
     std::uint64_t count() const { return count_; }
     // Zero while nothing was added.
@@ -29,13 +58,34 @@ public:
     // The value below or at which `percent` (1 to 100) percent of the round trips lie.
     std::chrono::nanoseconds percentile(int percent) const;
 
+    // The bytes of the counters' blocks on the heap.
+    std::size_t heapBytes() const;
+
     // The bucket a round trip counts in, 0 to kBuckets - 1.
     static int bucketOf(std::chrono::nanoseconds roundTrip);
     // The lower edge of a bucket (0 for the first, which takes everything below 1 us too).
     static std::chrono::nanoseconds bucketStart(int bucket);
 
+    static constexpr int kBlockBuckets = 24;
+    static constexpr int kBlocks = kBuckets / kBlockBuckets; // 13, every bucket in one
+    static_assert(kBlocks * kBlockBuckets == kBuckets && kBlocks <= 16, "blocks cover the buckets");
+
 private:
-    std::array<std::uint64_t, kBuckets> counts_{};
+    using Block = std::array<std::uint32_t, kBlockBuckets>;
+
+    std::uint64_t bucketCount(int bucket, std::uint32_t low) const;
+    // The counter of a bucket whose block is in use.
+    std::uint32_t *counterOf(int bucket, int block)
+    {
+        const auto below = static_cast<unsigned>(used_) & ((1u << block) - 1u);
+        return &blocks_[static_cast<std::size_t>(__builtin_popcount(below))]
+                       [static_cast<std::size_t>(bucket % kBlockBuckets)];
+    }
+
+    std::vector<Block> blocks_; // the blocks in use, in the order of their buckets
+    std::uint16_t used_ = 0;    // bit b: block b is one of blocks_
+    // For a bucket whose counter passed 2^32: how many times it did.
+    std::vector<std::pair<std::int32_t, std::uint64_t>> carried_;
     std::uint64_t count_ = 0;
     std::int64_t minNs_ = 0;
     std::int64_t maxNs_ = 0;

@@ -92,8 +92,18 @@ void TagPasses::endPass()
 
 TagValue TagPasses::live(int tag) const
 {
+    TagValue value;
+    liveInto(tag, value);
+    return value;
+}
+
+void TagPasses::liveInto(int tag, TagValue &value) const
+{
     const State &state = states_[static_cast<std::size_t>(tag)];
-    TagValue value{state.lastGood, ValueQuality::Good, state.lastGoodAt, state.goodUntil};
+    value.values.assign(state.lastGood.begin(), state.lastGood.end());
+    value.quality = ValueQuality::Good;
+    value.lastGood = state.lastGoodAt;
+    value.goodUntil = state.goodUntil;
     if (state.givenUp)
         value.quality = ValueQuality::GivenUp;
     else if (!state.lastGoodAt)
@@ -102,7 +112,6 @@ TagValue TagPasses::live(int tag) const
         value.quality = ValueQuality::Stale;
     else if (state.uncertain)
         value.quality = ValueQuality::Uncertain;
-    return value;
 }
 
 TagValue TagPasses::value(int tag, Clock::time_point now) const

@@ -51,6 +51,8 @@ public:
     void endPass();
 
     TagValue live(int tag) const;
+    // live() into `value`, whose vector keeps its room: no allocation once it has it.
+    void liveInto(int tag, TagValue &value) const;
     TagValue value(int tag, Clock::time_point now) const;
 
 private:

@@ -138,8 +138,13 @@ void JsonReport::writeEvent(const char *event, json object)
 {
     object["event"] = event;
     // Names and messages come from QString, so they are UTF-8; a stray byte still prints.
-    const std::string line = object.dump(-1, ' ', false, json::error_handler_t::replace);
-    std::fprintf(out_, "%s\n", line.c_str());
+    writeLine(object.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+void JsonReport::writeLine(std::string_view line)
+{
+    std::fwrite(line.data(), 1, line.size(), out_);
+    std::fputc('\n', out_);
     std::fflush(out_);
 }
 
@@ -151,34 +156,55 @@ void JsonReport::started(const RunDescription &run)
                          {"tags", run.tags}});
 }
 
+// The events that come once a write or once-read are written without a tree, their keys
+// in sorted order: a run with thousands of writes a second spends its time on the wire.
+void JsonReport::variableMembers(const VariableLabel &variable, const char *event,
+                                 const char *finished)
+{
+    line_.member("address", std::int64_t{variable.address});
+    line_.member("count", std::int64_t{variable.count});
+    line_.member("dataType", std::int64_t{variable.dataType});
+    line_.member("event", event);
+    if (finished != nullptr)
+        line_.member("finished", finished);
+    line_.member("name", variable.name);
+    line_.member("role", roleName(variable.role));
+    line_.member("station", std::int64_t{variable.station});
+}
+
 void JsonReport::writeHandedOver(const WriteRequest &write, WriteRoute route, const QString &note)
 {
-    json object{{"write", text(write.text)},
-                {"dataType", write.target.dataType},
-                {"address", write.target.address},
-                {"values", valuesJson(write.values)},
-                {"route", routeName(route)}};
+    line_.begin();
+    line_.member("address", std::int64_t{write.target.address});
+    line_.member("dataType", std::int64_t{write.target.dataType});
+    line_.member("event", "write");
     if (!note.isEmpty())
-        object["note"] = text(note);
-    writeEvent("write", std::move(object));
+        line_.member("note", note);
+    line_.member("route", routeName(route));
+    line_.member("values", write.values);
+    line_.member("write", write.text);
+    writeLine(line_.end());
 }
 
 void JsonReport::writeFinished(const VariableLabel &variable)
 {
-    writeEvent("written", variableJson(variable));
+    line_.begin();
+    variableMembers(variable, "written");
+    writeLine(line_.end());
 }
 
 void JsonReport::onceReadFinished(const VariableLabel &variable, bool finishedWell,
                                   const std::vector<std::int32_t> &values)
 {
-    json object = variableJson(variable);
-    object["finished"] = finishedWell ? "well" : "given-up";
+    line_.begin();
+    variableMembers(variable, "once-read", finishedWell ? "well" : "given-up");
     if (finishedWell) {
-        object["values"] = valuesJson(values);
         if (const std::optional<ValueFormat> format = askedFormat(variable.format, forAll_))
-            object["text"] = valuesTextJson(values, variable.dataType, *format);
+            line_.rawMember("text", valuesTextJson(values, variable.dataType, *format)
+                                        .dump(-1, ' ', false, json::error_handler_t::replace));
+        line_.member("values", values);
     }
-    writeEvent("once-read", std::move(object));
+    writeLine(line_.end());
 }
 
 void JsonReport::givenUp(const VariableLabel &variable, int code)
@@ -242,17 +268,6 @@ void JsonReport::lineChanged(const LineState &line)
 
 void JsonReport::finished(const ExchangeSummary &summary)
 {
-    json tags = json::array();
-    for (const TagSummary &tag : summary.tags) {
-        json object = figuresJson(tag.figures);
-        object["name"] = text(tag.name);
-        object["value"] = tagValueJson(tag.value);
-        if (const std::optional<ValueFormat> format = askedFormat(tag.format, forAll_))
-            object["text"] = tagTextJson(tag.value, tag.dataType, *format);
-        object["quality"] = qualityName(tag.value.quality);
-        object["lastGood"] = lastGoodJson(tag.value);
-        tags.push_back(std::move(object));
-    }
     json object{
         {"cycles", summary.cycles},
         {"seconds", number(summary.seconds)},
@@ -266,7 +281,7 @@ void JsonReport::finished(const ExchangeSummary &summary)
         {"linkLosses", summary.linkLosses},
         {"exchangesPerSecond", number(summary.exchangesPerSecond())},
         {"interrupted", summary.interrupted},
-        {"tags", std::move(tags)},
+        {"tags", nullptr}, // the place of the tags' array, put in below
         {"work",
          {{"writes", figuresJson(summary.writes)}, {"onceReads", figuresJson(summary.onceReads)}}}};
     if (!summary.peer.empty())
@@ -279,5 +294,35 @@ void JsonReport::finished(const ExchangeSummary &summary)
         soak["mismatchTexts"] = std::move(texts);
         object["soak"] = std::move(soak);
     }
-    writeEvent("summary", std::move(object));
+    object["event"] = "summary";
+    const std::string line = object.dump(-1, ' ', false, json::error_handler_t::replace);
+    // The tags are written one object after the other in the place of the null, not as a
+    // tree of every tag at once: the end of a run of many tags takes no more memory than its
+    // run did. No string holds the pair unescaped, and no other member named "tags" is null.
+    static const std::string kPlace = "\"tags\":null";
+    const std::size_t place = line.find(kPlace);
+    if (place == std::string::npos) {
+        writeLine(line);
+        return;
+    }
+    const std::size_t nullAt = place + kPlace.size() - 4;
+    std::fwrite(line.data(), 1, nullAt, out_);
+    std::fputc('[', out_);
+    bool first = true;
+    for (const TagSummary &tag : summary.tags) {
+        json tagObject = figuresJson(tag.figures);
+        tagObject["name"] = text(tag.name);
+        tagObject["value"] = tagValueJson(tag.value);
+        if (const std::optional<ValueFormat> format = askedFormat(tag.format, forAll_))
+            tagObject["text"] = tagTextJson(tag.value, tag.dataType, *format);
+        tagObject["quality"] = qualityName(tag.value.quality);
+        tagObject["lastGood"] = lastGoodJson(tag.value);
+        if (!first)
+            std::fputc(',', out_);
+        first = false;
+        const std::string one = tagObject.dump(-1, ' ', false, json::error_handler_t::replace);
+        std::fwrite(one.data(), 1, one.size(), out_);
+    }
+    std::fputc(']', out_);
+    writeLine(std::string_view(line).substr(nullAt + 4));
 }

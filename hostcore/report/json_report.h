@@ -38,6 +38,7 @@
 #include <optional>
 
 #include "hostcore/report/host_report.h"
+#include "hostcore/report/json_line.h"
 
 class JsonReport : public HostReport {
 public:
@@ -61,9 +62,13 @@ public:
 
 private:
     void writeEvent(const char *event, nlohmann::json object);
+    void writeLine(std::string_view line);
+    void variableMembers(const VariableLabel &variable, const char *event,
+                         const char *finished = nullptr);
 
     std::FILE *out_;
     std::optional<ValueFormat> forAll_;
+    JsonLine line_; // the line of a write's or once-read's event, its room kept
 };
 
 #endif

@@ -42,7 +42,13 @@ bool TagDefinitions::readFile(const QString &path)
         error_ = QStringLiteral("%1: cannot read the tag file: %2").arg(path, file.errorString());
         return false;
     }
-    QTextStream in(&file);
+    // Read whole, so that the tags and their index get their room once, for every line:
+    // no copy of what was read before as the file grows.
+    const QByteArray bytes = file.readAll();
+    const auto lines = static_cast<std::size_t>(bytes.count('\n')) + 1;
+    tags_.reserve(tags_.size() + lines);
+    indexByName_.reserve(indexByName_.size() + lines);
+    QTextStream in(bytes);
     int lineNumber = 0;
     QString first;
     while (!in.atEnd()) {
@@ -98,10 +104,12 @@ bool TagDefinitions::addFields(const QStringList &given, const QString &origin)
         return fail(origin, QStringLiteral("name: '%1' is not a tag name (a letter or _ first, "
                                            "then letters, digits, _ . -)")
                                 .arg(name));
-    const auto known = indexByName_.constFind(name);
-    if (known != indexByName_.constEnd())
-        return fail(origin, QStringLiteral("name: '%1' is already the tag of %2")
-                                .arg(name, tags_[known.value()].origin));
+    const std::optional<std::size_t> known = indexByName_.find(
+        name, [this](std::size_t at) -> const QString & { return tags_[at].name; });
+    if (known)
+        return fail(
+            origin,
+            QStringLiteral("name: '%1' is already the tag of %2").arg(name, tags_[*known].origin));
 
     const std::optional<std::int64_t> dataType =
         parseIntegerIn(fields.at(1), kFirstDataType, kLastDataType);

@@ -18,12 +18,12 @@
 //
 // Every error names where it is and which field is wrong: "tags.txt:3: data type: ...".
 
-#include <QHash>
 #include <QString>
 
 #include <cstddef>
 #include <vector>
 
+#include "hostcore/tags/tag_name_index.h"
 #include "hostcore/work/host_tag.h"
 
 class TagDefinitions {
@@ -50,7 +50,7 @@ private:
     bool fail(const QString &origin, const QString &message);
 
     std::vector<HostTag> tags_;
-    QHash<QString, std::size_t> indexByName_; // into tags_: a new name is checked in one look-up
+    TagNameIndex indexByName_; // into tags_: a new name is checked in one look-up
     QString error_;
     std::vector<QString> fileErrors_;
     int fileErrorCount_ = 0;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 #include <vector>
 
 #include "hostcore/exchange/round_trip_histogram.h"
@@ -136,18 +135,39 @@ TEST(RoundTripHistogram, EmptyGivesZeros)
     EXPECT_EQ(histogram.percentile(50), nanoseconds(0));
 }
 
-// The counters are a fixed array inside the object: no heap memory, so a long run costs no
-// more than a short one, and a million samples of every size leave the percentiles right.
-TEST(RoundTripHistogram, MemoryIsFixed)
+// The counters take room for the buckets that were used, not for every bucket and not for
+// every sample: a million round trips of one line fill two blocks; a counter that passes
+// 2^32 carries on without wrapping.
+TEST(RoundTripHistogram, MemoryFollowsTheBucketsUsed)
 {
-    static_assert(std::is_trivially_copyable_v<H>, "no pointer to memory of its own");
-    static_assert(sizeof(H) <= (H::kBuckets + 4) * sizeof(std::uint64_t), "the counters only");
-
     H histogram;
     for (int i = 0; i < 1000000; ++i)
-        histogram.add(nanoseconds(1000 + (i % 1000) * 1000)); // 1 us to 1 ms, evenly
+        histogram.add(microseconds(40 + i % 20)); // 40 to 59 us
     EXPECT_EQ(histogram.count(), 1000000u);
-    EXPECT_EQ(H::bucketOf(histogram.percentile(50)), H::bucketOf(microseconds(500)));
-    EXPECT_EQ(H::bucketOf(histogram.percentile(99)), H::bucketOf(microseconds(990)));
+    EXPECT_LE(histogram.heapBytes(), 2 * H::kBlockBuckets * sizeof(std::uint32_t));
+    EXPECT_EQ(H::bucketOf(histogram.percentile(50)), H::bucketOf(microseconds(49)));
+
+    H spread;
+    for (int i = 0; i < 1000000; ++i)
+        spread.add(nanoseconds(1000 + (i % 1000) * 1000)); // 1 us to 1 ms, evenly
+    EXPECT_EQ(H::bucketOf(spread.percentile(50)), H::bucketOf(microseconds(500)));
+    EXPECT_EQ(H::bucketOf(spread.percentile(99)), H::bucketOf(microseconds(990)));
+    EXPECT_LE(spread.heapBytes(), H::kBlocks * H::kBlockBuckets * sizeof(std::uint32_t));
+}
+
+TEST(RoundTripHistogram, CountersDoNotWrap)
+{
+    H histogram;
+    const std::uint64_t many = (std::uint64_t{1} << 32) + 5;
+    histogram.add(microseconds(20), many);       // passes 2^32 in one bucket
+    histogram.add(milliseconds(250), many - 10); // and in another, just below the first
+    histogram.add(microseconds(20), 1u << 31);
+    histogram.add(microseconds(20), 1u << 31); // and again: twice carried
+    EXPECT_EQ(histogram.count(), 2 * many - 10 + (std::uint64_t{1} << 32));
+    // 20 us holds more than half of them, 250 ms the rest.
+    EXPECT_EQ(H::bucketOf(histogram.percentile(50)), H::bucketOf(microseconds(20)));
+    EXPECT_EQ(H::bucketOf(histogram.percentile(99)), H::bucketOf(milliseconds(250)));
+    EXPECT_EQ(histogram.min(), microseconds(20));
+    EXPECT_EQ(histogram.max(), milliseconds(250));
 }
 } // namespace
