@@ -414,7 +414,8 @@ void readMqtt(Reader &reader, const toml::table &root, MqttConfig &config)
     MqttSettings &mqtt = config.settings;
     reader.onlyKeys(*table,
                     {"host", "port", "prefix", "client_id", "username", "password", "tls",
-                     "ca_file", "cert_file", "key_file", "keepalive_s", "retain_expiry_s"},
+                     "ca_file", "cert_file", "key_file", "keepalive_s", "retain_expiry_s",
+                     "bits"},
                     "mqtt.");
     reader.text(*table, "host", "mqtt.", mqtt.host);
     reader.integer(*table, "port", "mqtt.", 1, 65535, mqtt.port);
@@ -440,6 +441,8 @@ void readMqtt(Reader &reader, const toml::table &root, MqttConfig &config)
     reader.integer(*table, "keepalive_s", "mqtt.", 5, 3600, mqtt.keepAliveSeconds);
     reader.integer(*table, "retain_expiry_s", "mqtt.", 2, kLongestExpirySeconds,
                    mqtt.retainExpirySeconds);
+    reader.choice<BitForm>(*table, "bits", "mqtt.",
+                           {{"number", BitForm::Number}, {"bool", BitForm::Bool}}, config.bits);
 }
 
 void readModbusPlace(Reader &reader, const toml::table &tag, const std::string &prefix,

@@ -16,7 +16,8 @@
 //     port = 1502                 word_order ("high-first" or "low-first"), max_clients,
 //                                 idle_timeout_ms, request_timeout_ms, evict_idle_ms
 //     [mqtt]                      host, port, prefix, client_id, username, password, tls,
-//     prefix = "plant/line1"      ca_file, cert_file, key_file, keepalive_s, retain_expiry_s
+//     prefix = "plant/line1"      ca_file, cert_file, key_file, keepalive_s, retain_expiry_s,
+//                                 bits ("number" or "bool")
 //     tag_file = "tags.txt"       tags in jetter-host's tag file form
 //     [[tag]]                     inline: name, type, address, count; or only name for a
 //     name = "speed"              tag of the tag file; then writable, mqtt (false: not
@@ -82,9 +83,13 @@ struct ModbusSettings {
     double evictIdleMs = 10000;     // at max_clients, one idle longer makes room for another
 };
 
+// How a bit's value is published: 0 and 1 (as before), or false and true.
+enum class BitForm { Number, Bool };
+
 struct MqttConfig {
     bool enabled = false;  // an [mqtt] table is there
     MqttSettings settings; // the bridge's settings as the file gives them, without a log
+    BitForm bits = BitForm::Number;
 };
 
 struct GatewayConfig {

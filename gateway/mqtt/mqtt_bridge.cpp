@@ -69,7 +69,8 @@ struct MqttBridge::Core : std::enable_shared_from_this<Core> {
     };
 
     MqttSettings settings;
-    std::map<std::string, bool> writable; // tag name -> writable; fixed after construction
+    std::map<std::string, bool> writable;     // tag name -> writable; fixed after construction
+    std::map<std::string, SetReader> readers; // tag name -> its payload's form; before start
     WriteRequest onWrite;
     std::string statusTopic, statsTopic, setFilter, setTopicStart;
     mosquitto *client = nullptr; // made by start(), destroyed by stop() after the join
@@ -360,7 +361,9 @@ void MqttBridge::Core::handleSet(const Incoming &message)
         publishResult(tag, WriteOutcome::Refused, "tag is read-only");
         return;
     }
-    SetPayload payload = readSetPayload(message.payload);
+    const auto reader = readers.find(tag);
+    SetPayload payload =
+        reader != readers.end() ? reader->second(message.payload) : readSetPayload(message.payload);
     if (!payload.ok) {
         publishResult(tag, WriteOutcome::Refused, payload.reason);
         return;
@@ -446,6 +449,11 @@ MqttBridge::MqttBridge(MqttSettings settings, std::vector<MqttTag> tags, WriteRe
     core_->setFilter = mqttTopic(prefix, "+/set");
     core_->setTopicStart = prefix.empty() ? std::string() : prefix + "/";
     tags_ = std::move(tags);
+}
+
+void MqttBridge::readSetsWith(const std::string &tag, SetReader reader)
+{
+    core_->readers[tag] = std::move(reader);
 }
 
 MqttBridge::~MqttBridge()

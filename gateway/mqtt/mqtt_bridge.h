@@ -12,7 +12,8 @@
 // | PREFIX/link,             | out       | 1   | yes      | the caller's word                |
 // | PREFIX/station/N         |           |     |          |                                  |
 // | PREFIX/stats             | out       | 0   | no       | the caller's JSON                |
-// | PREFIX/NAME/set          | in        | 1   | -        | a JSON integer or integer array  |
+// | PREFIX/NAME/set          | in        | 1   | -        | a JSON integer or integer array, |
+// |                          |           |     |          | or the tag's own SetReader's form |
 // | PREFIX/NAME/set/result   | out       | 1   | no       | {"result":"done"},               |
 // |                          |           |     |          | {"result":"refused","reason":..} |
 //
@@ -24,6 +25,7 @@
 // the last payload of every tag and line topic again. Nothing the caller calls waits for the
 // broker.
 
+#include "gateway/mqtt/mqtt_set_payload.h"
 #include "gateway/mqtt/mqtt_settings.h"
 #include "gateway/mqtt/mqtt_topic_names.h"
 #include "gateway/tags/write_outcome.h"
@@ -47,6 +49,10 @@ public:
     using WriteRequest = std::function<void(
         const std::string &tag, const std::vector<std::int64_t> &values, WriteDone done)>;
 
+    // Reads a set message's payload into the values handed to WriteRequest, or refuses it
+    // with the reason; called on the bridge's thread.
+    using SetReader = std::function<SetPayload(const std::string &payload)>;
+
     MqttBridge(MqttSettings settings, std::vector<MqttTag> tags, WriteRequest onWrite);
     ~MqttBridge(); // stop()
     MqttBridge(const MqttBridge &) = delete;
@@ -55,6 +61,8 @@ public:
     // Checks the settings and the tags and starts the bridge's thread; false with the reason
     // when a setting or a tag name is unusable. Never waits for the broker.
     bool start(std::string &error);
+    // Before start(): the tag's set payloads read by `reader` instead of as JSON integers.
+    void readSetsWith(const std::string &tag, SetReader reader);
     // What start() checks, the client's set-up (TLS files) included, without starting.
     bool check(std::string &error) const;
     // Publishes offline, disconnects and joins the thread; waits at most about a second for
