@@ -388,12 +388,15 @@ void readModbus(Reader &reader, const toml::table &root, ModbusSettings &modbus)
         return;
     modbus.enabled = true;
     reader.onlyKeys(*table,
-                    {"listen", "port", "word_order", "max_clients", "idle_timeout_ms",
+                    {"listen", "port", "word_order", "byte_order", "max_clients", "idle_timeout_ms",
                      "request_timeout_ms", "evict_idle_ms"},
                     "modbus.");
     reader.text(*table, "listen", "modbus.", modbus.listen);
     reader.integer(*table, "port", "modbus.", 0, 65535, modbus.port);
     readWordOrder(reader, *table, "modbus.", modbus.wordOrder);
+    reader.choice<ByteOrder>(*table, "byte_order", "modbus.",
+                             {{"high-first", ByteOrder::HighFirst}, {"low-first", ByteOrder::LowFirst}},
+                             modbus.byteOrder);
     reader.integer(*table, "max_clients", "modbus.", 1, 256, modbus.maxClients);
     reader.milliseconds(*table, "idle_timeout_ms", "modbus.", 1, modbus.idleTimeoutMs);
     reader.milliseconds(*table, "request_timeout_ms", "modbus.", 1, modbus.requestTimeoutMs);
@@ -445,6 +448,48 @@ void readMqtt(Reader &reader, const toml::table &root, MqttConfig &config)
                            {{"number", BitForm::Number}, {"bool", BitForm::Bool}}, config.bits);
 }
 
+// The form of a word tag's registers: format (or registers), word and byte order, scaled.
+void readRegisterForm(Reader &reader, const toml::table &table, const std::string &field,
+                      const GatewayTag &tag, ModbusPlace &place)
+{
+    reader.integer(table, "registers", field + ".", 1, 2, place.registersPerElement);
+    if (table.get("registers") != nullptr && table.get("format") == nullptr &&
+        typeGroupOf(tag.tag.dataType) != TypeGroup::ShortWord)
+        reader.fail(table.get("registers"), field + ".registers",
+                    "only types 3 to 5 choose their registers (types 6 to 8 take 2, bits 1)");
+    place.form.format = place.registersPerElement == 1 ? ModbusFormat::Word16 : ModbusFormat::Int32;
+    std::string format;
+    reader.text(table, "format", field + ".", format);
+    if (table.get("format") != nullptr && table.get("format")->is_string()) {
+        if (const auto named = formatNamed(format)) {
+            place.form.format = *named;
+            if (table.get("registers") != nullptr &&
+                place.registersPerElement != registersOf(*named))
+                reader.fail(table.get("registers"), field + ".registers",
+                            format + " takes " + std::to_string(registersOf(*named)) +
+                                " registers an element");
+            place.registersPerElement = registersOf(*named);
+        } else {
+            reader.fail(table.get("format"), field + ".format",
+                        "'" + format + "' is not one of int16, uint16, int32, uint32, float32");
+        }
+    }
+    readWordOrder(reader, table, field + ".", place.form.wordOrder);
+    reader.choice<ByteOrder>(table, "byte_order", field + ".",
+                             {{"high-first", ByteOrder::HighFirst}, {"low-first", ByteOrder::LowFirst}},
+                             place.form.byteOrder);
+    reader.flag(table, "scaled", field + ".", place.form.scaled);
+    std::string where;
+    reader.text(table, "table", field + ".", where);
+    if (where == "holding")
+        place.holding = true;
+    else if (where == "input" && tag.writable)
+        reader.fail(table.get("table"), field + ".table",
+                    "a writable tag is written in the holding table: it cannot sit in input");
+    else if (table.get("table") != nullptr && where != "input")
+        reader.fail(table.get("table"), field + ".table", "'" + where + "' is not holding or input");
+}
+
 void readModbusPlace(Reader &reader, const toml::table &tag, const std::string &prefix,
                      const ModbusSettings &modbus, GatewayTag &out, int line)
 {
@@ -452,7 +497,8 @@ void readModbusPlace(Reader &reader, const toml::table &tag, const std::string &
     if (node == nullptr)
         return;
     ModbusPlace place;
-    place.wordOrder = modbus.wordOrder;
+    place.form.wordOrder = modbus.wordOrder;
+    place.form.byteOrder = modbus.byteOrder;
     place.origin = reader.path() + ":" + std::to_string(line);
     const std::string field = prefix + "modbus";
     if (const auto address = node->value_exact<std::int64_t>()) {
@@ -462,20 +508,31 @@ void readModbusPlace(Reader &reader, const toml::table &tag, const std::string &
         }
         place.address = static_cast<int>(*address);
     } else if (const toml::table *table = node->as_table()) {
-        reader.onlyKeys(*table, {"address", "word_order", "registers"}, field + ".");
+        reader.onlyKeys(*table,
+                        {"address", "word_order", "byte_order", "registers", "format", "scaled",
+                         "table"},
+                        field + ".");
         if (table->get("address") == nullptr) {
             reader.fail(node, field + ".address", "missing");
             return;
         }
         reader.integer(*table, "address", field + ".", 0, 65535, place.address);
-        readWordOrder(reader, *table, field + ".", place.wordOrder);
-        reader.integer(*table, "registers", field + ".", 1, 2, place.registersPerElement);
-        if (table->get("registers") != nullptr &&
-            typeGroupOf(out.tag.dataType) != TypeGroup::ShortWord)
-            reader.fail(table->get("registers"), field + ".registers",
-                        "only types 3 to 5 choose their registers (types 6 to 8 take 2, bits 1)");
+        if (isBitType(out.tag.dataType)) {
+            readWordOrder(reader, *table, field + ".", place.form.wordOrder);
+            for (const char *key : {"format", "byte_order", "scaled", "table", "registers"}) {
+                if (table->get(key) != nullptr)
+                    reader.fail(table->get(key), field + "." + key,
+                                std::string("a bit tag sits in coils or discrete inputs, a bit "
+                                            "an element: it takes no ") +
+                                    key);
+            }
+        } else {
+            readRegisterForm(reader, *table, field, out, place);
+        }
     } else {
-        reader.fail(node, field, "expected an address or a table { address, word_order, registers }");
+        reader.fail(node, field,
+                    "expected an address or a table { address, format, word_order, byte_order, "
+                    "registers, scaled, table }");
         return;
     }
     if (isBitType(out.tag.dataType))

@@ -13,8 +13,9 @@
 //     framing = "delimited"       station, retry_limit, timeout_ms, gap_ms, interval_ms,
 //     interval_ms = 100           reconnect_max_ms, write_timeout_ms, max_age_ms
 //     [modbus]                    listen (default 127.0.0.1), port (0: the system picks),
-//     port = 1502                 word_order ("high-first" or "low-first"), max_clients,
-//                                 idle_timeout_ms, request_timeout_ms, evict_idle_ms
+//     port = 1502                 word_order ("high-first" or "low-first"), byte_order
+//                                 (likewise), max_clients, idle_timeout_ms,
+//                                 request_timeout_ms, evict_idle_ms
 //     [mqtt]                      host, port, prefix, client_id, username, password, tls,
 //     prefix = "plant/line1"      ca_file, cert_file, key_file, keepalive_s, retain_expiry_s,
 //                                 bits ("number" or "bool")
@@ -22,7 +23,8 @@
 //     [[tag]]                     inline: name, type, address, count; or only name for a
 //     name = "speed"              tag of the tag file; then writable, mqtt (false: not
 //     type = 6                    published), modbus = ADDRESS or { address, word_order,
-//     address = 500               registers }, scale, offset, unit, description, decimals
+//     address = 500               byte_order, registers, format, scaled, table }, scale,
+//                                 offset, unit, description, decimals
 //     writable = true             (0 to 15) and station
 //     modbus = 0
 //
@@ -37,6 +39,7 @@
 
 #include <QString>
 
+#include "gateway/modbus/register_format.h"
 #include "gateway/mqtt/mqtt_settings.h"
 #include "gateway/tags/engineering_value.h"
 #include "hostcore/driverapi/driver_setup.h"
@@ -44,15 +47,23 @@
 #include "hostcore/links/link_settings.h"
 #include "hostcore/work/host_tag.h"
 
-enum class WordOrder { HighFirst, LowFirst };
-
 // Where a tag's elements sit in the Modbus tables; the table follows from the type and
 // whether the tag is writable (modbus/modbus_map.h).
 struct ModbusPlace {
-    int address = 0;                          // protocol (0-based) address of the first element
-    WordOrder wordOrder = WordOrder::HighFirst;
-    int registersPerElement = 2;              // word types: 1 or 2; bit types: 1 bit
-    std::string origin;                       // "FILE:LINE" for messages
+    ModbusPlace() = default;
+    // With the format its registers imply: int32 for 2, word16 for 1.
+    ModbusPlace(int first, WordOrder order, int registers, std::string where)
+        : address(first), registersPerElement(registers), origin(std::move(where))
+    {
+        form.wordOrder = order;
+        form.format = registers == 1 ? ModbusFormat::Word16 : ModbusFormat::Int32;
+    }
+
+    int address = 0;             // protocol (0-based) address of the first element
+    RegisterForm form;           // word types: the format, word and byte order, scaled
+    int registersPerElement = 2; // word types: those of the format; bit types: 1 bit
+    bool holding = false;        // table = "holding": a read-only word tag served there
+    std::string origin;          // "FILE:LINE" for messages
 };
 
 struct GatewayTag {
@@ -76,7 +87,8 @@ struct ModbusSettings {
     bool enabled = false; // a [modbus] table is there
     std::string listen = "127.0.0.1";
     int port = 502;
-    WordOrder wordOrder = WordOrder::HighFirst;
+    WordOrder wordOrder = WordOrder::HighFirst; // the mappings' default
+    ByteOrder byteOrder = ByteOrder::HighFirst; // likewise
     int maxClients = 16;
     double idleTimeoutMs = 60000;   // no request for this long: the connection is closed
     double requestTimeoutMs = 2000; // a request begun must be whole within it

@@ -53,7 +53,7 @@ ModbusAnswer ModbusRequests::answer(const ModbusRequest &request) const
 }
 
 ModbusRequests::ElementRead ModbusRequests::element(ModbusTable table, int address,
-                                                   TagValue &cached, int &cachedTag) const
+                                                    TagValue &cached, int &cachedTag) const
 {
     ElementRead read;
     read.slot = map_.find(table, address);
@@ -84,14 +84,12 @@ ModbusAnswer ModbusRequests::readRegisters(ModbusTable table, int address, int q
         const ElementRead read = element(table, address + offset, cached, cachedTag);
         if (read.exception != 0)
             return exception(read.exception);
-        if (read.slot.parts == 2) {
-            answer.registers.push_back(registerOf(read.value, read.slot.part, read.slot.wordOrder));
-            continue;
-        }
-        // One register of 16 bits: a value that does not fit is not cut to a wrong number.
-        if (read.value < -32768 || read.value > 65535)
+        // A value that does not fit its format is not cut to a wrong number.
+        const GatewayTag &tag = config_.tags[static_cast<std::size_t>(read.slot.tag)];
+        const auto registers = registersFromRaw(read.value, tag.modbus->form, tag.scaling);
+        if (!registers)
             return exception(modbus::kServerFailure);
-        answer.registers.push_back(static_cast<std::uint16_t>(read.value));
+        answer.registers.push_back((*registers)[static_cast<std::size_t>(read.slot.part)]);
     }
     return answer;
 }
@@ -120,14 +118,18 @@ void ModbusRequests::extend(std::vector<Run> &runs, const ModbusSlot &slot, std:
         runs.push_back({slot.tag, slot.element, {value}});
 }
 
-ModbusAnswer ModbusRequests::writeRegisters(int address, const std::vector<std::uint16_t> &values) const
+ModbusAnswer ModbusRequests::writeRegisters(int address,
+                                            const std::vector<std::uint16_t> &values) const
 {
     std::vector<Run> runs;
     const int quantity = static_cast<int>(values.size());
     int offset = 0;
     while (offset < quantity) {
         const ModbusSlot slot = map_.find(ModbusTable::Holding, address + offset);
-        if (slot.tag < 0)
+        // A read-only tag served in the holding table takes no write.
+        const GatewayTag *tag =
+            slot.tag < 0 ? nullptr : &config_.tags[static_cast<std::size_t>(slot.tag)];
+        if (tag == nullptr || !tag->writable)
             return exception(modbus::kIllegalDataAddress);
         // Every register of the element, from its first.
         if (slot.part != 0 || offset + slot.parts > quantity)
@@ -137,11 +139,12 @@ ModbusAnswer ModbusRequests::writeRegisters(int address, const std::vector<std::
                          slot.element))
                 return exception(modbus::kIllegalDataValue);
         }
-        const std::size_t at = static_cast<std::size_t>(offset);
-        const std::int32_t value = slot.parts == 2
-                                       ? valueOf(values[at], values[at + 1], slot.wordOrder)
-                                       : static_cast<std::int32_t>(values[at]);
-        extend(runs, slot, value);
+        const RawConversion raw =
+            rawFromRegisters(&values[static_cast<std::size_t>(offset)], tag->modbus->form,
+                             tag->scaling, wireRange(tag->tag, config_.driver.framing));
+        if (!raw.ok)
+            return exception(modbus::kIllegalDataValue);
+        extend(runs, slot, static_cast<std::int32_t>(raw.raw));
         offset += slot.parts;
     }
     return carryOut(runs);

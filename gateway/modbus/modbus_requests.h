@@ -10,10 +10,11 @@
 // | an address no tag maps            | exception 2 (illegal data address)                  |
 // | a read of a value that is not good| exception 11 (gateway target failed to respond)     |
 // | a write to a read-only mapping    | exception 2: read-only tags sit in the input tables |
+// |                                   | (or in holding with table = "holding"), nothing sent|
 // | a write of part of a 2-register   | exception 3 (illegal data value), as for a bad      |
 // | value                             | quantity or a value the tag cannot take             |
-// | a one-register read of a value    | exception 4 (server device failure): a number cut   |
-// | outside 16 bits                   | to 16 bits would be a wrong one                     |
+// | a read of a value outside its     | exception 4 (server device failure): a number cut   |
+// | format (modbus/register_format.h) | to fit would be a wrong one                         |
 // | function codes 5, 6, 15, 16       | driver writes; the normal reply once they are done, |
 // |                                   | exception 11 when failed, dropped, superseded or    |
 // |                                   | timed out, 3 when the wire cannot carry the value   |
