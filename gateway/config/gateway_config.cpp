@@ -185,6 +185,11 @@ public:
         }
     }
 
+    void failAt(int line, const std::string &field, const std::string &message)
+    {
+        errors_.push_back({path_, line, field, message});
+    }
+
     const std::string &path() const { return path_; }
 
 private:
@@ -381,6 +386,86 @@ void readDriver(Reader &reader, const toml::table &root, GatewayConfig &config)
         config.timing.maxAgeMs = maxAge;
 }
 
+// [[modbus.unit]] tables: { unit = U, station = S }.
+void readModbusUnits(Reader &reader, const toml::table &table, ModbusSettings &modbus)
+{
+    const toml::node *units = table.get("unit");
+    if (units == nullptr)
+        return;
+    if (!units->is_array_of_tables()) {
+        reader.fail(units, "modbus.unit", "expected [[modbus.unit]] tables { unit, station }");
+        return;
+    }
+    int index = 0;
+    for (const toml::node &element : *units->as_array()) {
+        const toml::table &unit = *element.as_table();
+        const std::string prefix = "modbus.unit[" + std::to_string(index++) + "].";
+        reader.onlyKeys(unit, {"unit", "station"}, prefix);
+        ModbusUnit read;
+        read.line = static_cast<int>(unit.source().begin.line);
+        for (const char *key : {"unit", "station"}) {
+            if (unit.get(key) == nullptr)
+                reader.fail(&unit, prefix + key, "missing");
+        }
+        reader.integer(unit, "unit", prefix, 0, 255, read.unit);
+        reader.integer(unit, "station", prefix, 0, kLastStation, read.station);
+        modbus.units.push_back(read);
+    }
+}
+
+// The stations in use and the unit identifiers that reach them (config/station_map.h).
+void resolveStations(Reader &reader, GatewayConfig &config)
+{
+    std::set<std::int32_t> inUse;
+    for (const GatewayTag &tag : config.tags)
+        inUse.insert(stationOf(tag, config.driver));
+    StationMap &map = config.stationMap;
+    map.stations.assign(inUse.begin(), inUse.end());
+    if (map.stations.size() == 1) {
+        config.driver.station = map.stations.front();
+        return;
+    }
+    std::string list;
+    for (const std::int32_t station : map.stations)
+        list += (list.empty() ? "" : ", ") + std::to_string(station);
+    if (config.driver.framing == WireFraming::Delimited) {
+        reader.fail(nullptr, "station",
+                    "the tags name several stations (" + list +
+                        "): the delimited frames carry no station, so one line of them reaches "
+                        "one; set framing = \"length-prefixed\"");
+        return;
+    }
+    config.driver.perVariableStation = true;
+    std::set<std::int32_t> named;
+    for (const ModbusUnit &unit : config.modbus.units) {
+        const std::string field = "modbus.unit";
+        if (inUse.count(unit.station) == 0) {
+            reader.failAt(unit.line, field,
+                          "station " + std::to_string(unit.station) + " has no tags (" + list +
+                              " have)");
+            continue;
+        }
+        const auto [at, added] = map.unitStations.emplace(unit.unit, unit.station);
+        if (!added && at->second != unit.station)
+            reader.failAt(unit.line, field,
+                          "unit " + std::to_string(unit.unit) + ": stations " +
+                              std::to_string(at->second) + " and " + std::to_string(unit.station) +
+                              " at one unit identifier");
+        named.insert(unit.station);
+    }
+    for (const std::int32_t station : map.stations) {
+        if (named.count(station) != 0)
+            continue;
+        const auto [at, added] = map.unitStations.emplace(station, station);
+        if (!added)
+            reader.failAt(0, "modbus.unit",
+                          "unit " + std::to_string(station) + ": stations " +
+                              std::to_string(at->second) + " and " + std::to_string(station) +
+                              " at one unit identifier (station " + std::to_string(station) +
+                              " answers at its own number unless a [[modbus.unit]] names it)");
+    }
+}
+
 void readModbus(Reader &reader, const toml::table &root, ModbusSettings &modbus)
 {
     const toml::table *table = reader.table(root, "modbus", "modbus");
@@ -388,7 +473,7 @@ void readModbus(Reader &reader, const toml::table &root, ModbusSettings &modbus)
         return;
     modbus.enabled = true;
     reader.onlyKeys(*table,
-                    {"listen", "port", "word_order", "byte_order", "max_clients", "idle_timeout_ms",
+                    {"listen", "port", "word_order", "byte_order", "unit", "max_clients", "idle_timeout_ms",
                      "request_timeout_ms", "evict_idle_ms"},
                     "modbus.");
     reader.text(*table, "listen", "modbus.", modbus.listen);
@@ -401,6 +486,7 @@ void readModbus(Reader &reader, const toml::table &root, ModbusSettings &modbus)
     reader.milliseconds(*table, "idle_timeout_ms", "modbus.", 1, modbus.idleTimeoutMs);
     reader.milliseconds(*table, "request_timeout_ms", "modbus.", 1, modbus.requestTimeoutMs);
     reader.milliseconds(*table, "evict_idle_ms", "modbus.", 0, modbus.evictIdleMs);
+    readModbusUnits(reader, *table, modbus);
     // Resolved as the start resolves it.
     std::string error;
     if (resolveListen(modbus.listen, modbus.port, error).empty())
@@ -730,6 +816,7 @@ std::vector<ConfigError> loadGatewayConfig(const std::string &path, GatewayConfi
     if (config.tags.empty())
         errors.push_back({path, 0, "tag", "no tags: add [[tag]] tables or a tag_file"});
     checkTagRules(reader, config);
+    resolveStations(reader, config);
     for (const ConfigError &error : checkModbusPlaces(config))
         errors.push_back(error);
     return errors;

@@ -15,7 +15,8 @@
 //     [modbus]                    listen (default 127.0.0.1), port (0: the system picks),
 //     port = 1502                 word_order ("high-first" or "low-first"), byte_order
 //                                 (likewise), max_clients, idle_timeout_ms,
-//                                 request_timeout_ms, evict_idle_ms
+//                                 request_timeout_ms, evict_idle_ms; [[modbus.unit]]
+//                                 tables { unit, station } (config/station_map.h)
 //     [mqtt]                      host, port, prefix, client_id, username, password, tls,
 //     prefix = "plant/line1"      ca_file, cert_file, key_file, keepalive_s, retain_expiry_s,
 //                                 bits ("number" or "bool")
@@ -39,6 +40,7 @@
 
 #include <QString>
 
+#include "gateway/config/station_map.h"
 #include "gateway/modbus/register_format.h"
 #include "gateway/mqtt/mqtt_settings.h"
 #include "gateway/tags/engineering_value.h"
@@ -89,6 +91,7 @@ struct ModbusSettings {
     int port = 502;
     WordOrder wordOrder = WordOrder::HighFirst; // the mappings' default
     ByteOrder byteOrder = ByteOrder::HighFirst; // likewise
+    std::vector<ModbusUnit> units;              // [[modbus.unit]], as the file gives them
     int maxClients = 16;
     double idleTimeoutMs = 60000;   // no request for this long: the connection is closed
     double requestTimeoutMs = 2000; // a request begun must be whole within it
@@ -114,6 +117,7 @@ struct GatewayConfig {
     std::vector<GatewayTag> tags;
     ModbusSettings modbus;
     MqttConfig mqtt;
+    StationMap stationMap; // resolved from the tags and [[modbus.unit]]
 };
 
 struct ConfigError {

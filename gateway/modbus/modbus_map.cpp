@@ -2,6 +2,7 @@
 #include "gateway/modbus/modbus_map.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "hostcore/driverapi/data_types.h"
 #include "hostcore/driverapi/wire_limits.h"
@@ -17,6 +18,12 @@ int firstAddressOf(const GatewayTag &tag)
 int lastAddressOf(const GatewayTag &tag)
 {
     return tag.modbus->address + tag.tag.count * tag.modbus->registersPerElement - 1;
+}
+
+// The address space a tag's mapping is in: its station's when the line has several, else one.
+std::int32_t spaceOf(const GatewayTag &tag, const GatewayConfig &config)
+{
+    return config.stationMap.several() ? stationOf(tag, config.driver) : 0;
 }
 
 ConfigError errorAt(const GatewayTag &tag, const std::string &message)
@@ -80,15 +87,18 @@ std::vector<ConfigError> checkModbusPlaces(const GatewayConfig &config)
                                               "it with registers = 1"));
         mapped.push_back(&tag);
     }
-    // Overlaps within one table, reported at the later of the two.
-    std::sort(mapped.begin(), mapped.end(), [](const GatewayTag *a, const GatewayTag *b) {
-        return std::make_pair(static_cast<int>(tableOf(*a)), firstAddressOf(*a)) <
-               std::make_pair(static_cast<int>(tableOf(*b)), firstAddressOf(*b));
-    });
+    // Overlaps within one table of one address space, reported at the later of the two.
+    const auto key = [&config](const GatewayTag *tag) {
+        return std::make_tuple(spaceOf(*tag, config), static_cast<int>(tableOf(*tag)),
+                               firstAddressOf(*tag));
+    };
+    std::sort(mapped.begin(), mapped.end(),
+              [&key](const GatewayTag *a, const GatewayTag *b) { return key(a) < key(b); });
     for (std::size_t i = 1; i < mapped.size(); ++i) {
         const GatewayTag &before = *mapped[i - 1];
         const GatewayTag &tag = *mapped[i];
-        if (tableOf(before) == tableOf(tag) && firstAddressOf(tag) <= lastAddressOf(before))
+        if (spaceOf(before, config) == spaceOf(tag, config) && tableOf(before) == tableOf(tag) &&
+            firstAddressOf(tag) <= lastAddressOf(before))
             errors.push_back(
                 errorAt(tag, std::string("addresses ") + std::to_string(firstAddressOf(tag)) +
                                  " to " + std::to_string(lastAddressOf(tag)) + " of the " +
@@ -106,18 +116,28 @@ ModbusMap::ModbusMap(const GatewayConfig &config)
         const GatewayTag &tag = config.tags[i];
         if (!tag.modbus)
             continue;
-        ranges_[static_cast<int>(tableOf(tag))].push_back({firstAddressOf(tag), lastAddressOf(tag),
-                                                           static_cast<int>(i),
-                                                           tag.modbus->registersPerElement});
+        spaces_[spaceOf(tag, config)][static_cast<std::size_t>(tableOf(tag))].push_back(
+            {firstAddressOf(tag), lastAddressOf(tag), static_cast<int>(i),
+             tag.modbus->registersPerElement});
     }
-    for (std::vector<Range> &ranges : ranges_)
-        std::sort(ranges.begin(), ranges.end(),
-                  [](const Range &a, const Range &b) { return a.first < b.first; });
+    for (auto &[space, tables] : spaces_) {
+        for (std::vector<Range> &ranges : tables)
+            std::sort(ranges.begin(), ranges.end(),
+                      [](const Range &a, const Range &b) { return a.first < b.first; });
+    }
 }
 
 ModbusSlot ModbusMap::find(ModbusTable table, int address) const
 {
-    const std::vector<Range> &ranges = ranges_[static_cast<int>(table)];
+    return find(0, table, address);
+}
+
+ModbusSlot ModbusMap::find(std::int32_t station, ModbusTable table, int address) const
+{
+    const auto space = spaces_.find(station);
+    if (space == spaces_.end())
+        return {};
+    const std::vector<Range> &ranges = space->second[static_cast<std::size_t>(table)];
     auto after =
         std::upper_bound(ranges.begin(), ranges.end(), address,
                          [](int wanted, const Range &range) { return wanted < range.first; });
@@ -133,29 +153,33 @@ ModbusSlot ModbusMap::find(ModbusTable table, int address) const
 std::vector<std::string> ModbusMap::describe(const GatewayConfig &config) const
 {
     std::vector<std::string> lines;
-    for (int table = 0; table < 4; ++table) {
-        for (const Range &range : ranges_[table]) {
-            const GatewayTag &tag = config.tags[static_cast<std::size_t>(range.tag)];
-            std::string line = std::string(modbusTableName(static_cast<ModbusTable>(table))) + " " +
-                               std::to_string(range.first) + "-" + std::to_string(range.last) +
-                               " " + tag.tag.name.toStdString() + " type " +
-                               std::to_string(tag.tag.dataType) + " address " +
-                               std::to_string(tag.tag.address) + " count " +
-                               std::to_string(tag.tag.count);
-            if (!isBitType(tag.tag.dataType)) {
-                const RegisterForm &form = tag.modbus->form;
-                line += " registers " + std::to_string(range.parts);
-                if (range.parts == 2)
-                    line += form.wordOrder == WordOrder::HighFirst ? " high-first" : " low-first";
-                line += std::string(" format ") + formatName(form.format);
-                if (form.byteOrder == ByteOrder::LowFirst)
-                    line += " bytes low-first";
-                if (form.scaled || form.format == ModbusFormat::Float32)
-                    line += " engineering";
-                if (tableOf(tag) == ModbusTable::Holding && !tag.writable)
-                    line += " read-only";
+    for (const auto &[space, tables] : spaces_) {
+        for (std::size_t table = 0; table < tables.size(); ++table) {
+            for (const Range &range : tables[table]) {
+                const GatewayTag &tag = config.tags[static_cast<std::size_t>(range.tag)];
+                std::string line =
+                    (config.stationMap.several() ? "station " + std::to_string(space) + " " : "") +
+                    std::string(modbusTableName(static_cast<ModbusTable>(table))) + " " +
+                    std::to_string(range.first) + "-" + std::to_string(range.last) + " " +
+                    tag.tag.name.toStdString() + " type " + std::to_string(tag.tag.dataType) +
+                    " address " + std::to_string(tag.tag.address) + " count " +
+                    std::to_string(tag.tag.count);
+                if (!isBitType(tag.tag.dataType)) {
+                    const RegisterForm &form = tag.modbus->form;
+                    line += " registers " + std::to_string(range.parts);
+                    if (range.parts == 2)
+                        line +=
+                            form.wordOrder == WordOrder::HighFirst ? " high-first" : " low-first";
+                    line += std::string(" format ") + formatName(form.format);
+                    if (form.byteOrder == ByteOrder::LowFirst)
+                        line += " bytes low-first";
+                    if (form.scaled || form.format == ModbusFormat::Float32)
+                        line += " engineering";
+                    if (tableOf(tag) == ModbusTable::Holding && !tag.writable)
+                        line += " read-only";
+                }
+                lines.push_back(line);
             }
-            lines.push_back(line);
         }
     }
     return lines;

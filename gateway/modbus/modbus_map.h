@@ -18,7 +18,9 @@
 // that the wire variant has no write frame for (delimited types 0 and 8), and for writable
 // two-register mappings of delimited types 3 to 5 (the wire carries 16 bits of them).
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "gateway/config/gateway_config.h"
@@ -45,8 +47,10 @@ public:
     // From a configuration that passed its checks.
     explicit ModbusMap(const GatewayConfig &config);
 
-    // None (tag -1) for an address no tag maps.
+    // None (tag -1) for an address no tag maps: of the one address space of a line of one
+    // station, or of the station's own on a line of several (config/station_map.h).
     ModbusSlot find(ModbusTable table, int address) const;
+    ModbusSlot find(std::int32_t station, ModbusTable table, int address) const;
 
     // One line a mapping, for --check-config: "holding 0-1  speed  type 6 ...".
     std::vector<std::string> describe(const GatewayConfig &config) const;
@@ -58,7 +62,8 @@ private:
         int tag;
         int parts;
     };
-    std::vector<Range> ranges_[4]; // by table, ordered by first address
+    using Tables = std::array<std::vector<Range>, 4>; // by table, ordered by first address
+    std::map<std::int32_t, Tables> spaces_;           // by station; 0 with one station
 };
 
 #endif

@@ -92,8 +92,8 @@ MqttSide::MqttSide(const GatewayConfig &config, WriteTracker &tracker) : config_
                 done(WriteOutcome::Refused, problem);
                 return;
             }
-            tracker.write(found->tag, 0, std::vector<std::int32_t>(values.begin(), values.end()),
-                          std::move(done));
+            tracker.write(found->tag, stationOf(*found, config_.driver), 0,
+                          std::vector<std::int32_t>(values.begin(), values.end()), std::move(done));
         });
     setReaders(*bridge_, config_);
 }
@@ -133,8 +133,12 @@ void MqttSide::publishTag(int tag, const TagValue &value)
 {
     const GatewayTag &changed = config_.tags.at(static_cast<std::size_t>(tag));
     if (changed.mqtt)
-        bridge_->publishTag(changed.tag.name.toStdString(),
-                            tagPayload(changed, value, config_.mqtt.bits));
+        bridge_->publishTag(
+            changed.tag.name.toStdString(),
+            tagPayload(changed, value, config_.mqtt.bits,
+                       config_.stationMap.several() || changed.station
+                           ? std::optional<std::int32_t>(stationOf(changed, config_.driver))
+                           : std::nullopt));
 }
 
 void MqttSide::publishStats(const nlohmann::json &stats)

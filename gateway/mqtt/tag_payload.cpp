@@ -40,15 +40,16 @@ nlohmann::json elements(const std::vector<std::int32_t> &values, int count,
 }
 } // namespace
 
-nlohmann::json tagPayload(const GatewayTag &tag, const TagValue &value, BitForm bits)
+nlohmann::json tagPayload(const GatewayTag &tag, const TagValue &value, BitForm bits,
+                          std::optional<std::int32_t> station)
 {
     const bool isBit = isBitType(tag.tag.dataType);
     const bool asBool = isBit && bits == BitForm::Bool;
     nlohmann::json payload = tagPayload(tag.tag, value);
-    if (tag.scaling.identity() && tag.unit.empty() && !tag.station && !asBool)
+    if (tag.scaling.identity() && tag.unit.empty() && !station && !asBool)
         return payload;
-    if (tag.station)
-        payload["station"] = *tag.station;
+    if (station)
+        payload["station"] = *station;
     if (!tag.unit.empty())
         payload["unit"] = tag.unit;
     const bool good = value.lastGood && !value.values.empty();

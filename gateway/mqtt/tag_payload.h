@@ -18,6 +18,8 @@ nlohmann::json tagPayload(const HostTag &tag, const TagValue &value);
 // its bits are numbers; else `value` is the engineering value (a bit true or false with
 // BitForm::Bool), with `raw` (when scaled), `unit` and `station` (when named) beside it:
 // {"value": 12.5, "raw": 125, "unit": "bar", "station": 2, "quality": "good", "time": ...}.
-nlohmann::json tagPayload(const GatewayTag &tag, const TagValue &value, BitForm bits);
+// `station`: the tag's, on a line of several stations or when the tag names it.
+nlohmann::json tagPayload(const GatewayTag &tag, const TagValue &value, BitForm bits,
+                          std::optional<std::int32_t> station = std::nullopt);
 
 #endif

@@ -56,6 +56,12 @@ WriteTracker::~WriteTracker()
 void WriteTracker::write(const HostTag &tag, int first, const std::vector<std::int32_t> &values,
                          WriteDone done)
 {
+    write(tag, settings_.station, first, values, std::move(done));
+}
+
+void WriteTracker::write(const HostTag &tag, std::int32_t station, int first,
+                         const std::vector<std::int32_t> &values, WriteDone done)
+{
     VariableTarget target;
     target.label = tag.name;
     target.dataType = tag.dataType;
@@ -88,7 +94,7 @@ void WriteTracker::write(const HostTag &tag, int first, const std::vector<std::i
     waiting.waiting = static_cast<int>(plan.calls.size());
     waiting.deadline = std::chrono::steady_clock::now() + settings_.timeout;
     for (const RegisterWriteCall &call : plan.calls)
-        queued_.push_back({group, tag.name, tag.dataType, call});
+        queued_.push_back({group, tag.name, tag.dataType, station, call});
     entriesWaiting_ += plan.calls.size();
     lock.unlock();
     wake_.notify_all();
@@ -110,8 +116,8 @@ void WriteTracker::beforeRequest()
         const std::int32_t hostId = nextHostId_;
         nextHostId_ = nextHostId_ == INT32_MAX ? 1 : nextHostId_ + 1;
         const WriteAdded added =
-            lists_.addWrite(entry, call.name, call.dataType, call.call.addressText,
-                            settings_.station, call.call.data, call.call.count, hostId);
+            lists_.addWrite(entry, call.name, call.dataType, call.call.addressText, call.station,
+                            call.call.data, call.call.count, hostId);
         switch (added.outcome) {
         case WriteAdd::Added:
             entries_[entry] = call.group;
