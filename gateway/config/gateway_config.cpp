@@ -504,7 +504,7 @@ void readMqtt(Reader &reader, const toml::table &root, MqttConfig &config)
     reader.onlyKeys(*table,
                     {"host", "port", "prefix", "client_id", "username", "password", "tls",
                      "ca_file", "cert_file", "key_file", "keepalive_s", "retain_expiry_s",
-                     "bits"},
+                     "bits", "discovery", "discovery_prefix"},
                     "mqtt.");
     reader.text(*table, "host", "mqtt.", mqtt.host);
     reader.integer(*table, "port", "mqtt.", 1, 65535, mqtt.port);
@@ -532,6 +532,11 @@ void readMqtt(Reader &reader, const toml::table &root, MqttConfig &config)
                    mqtt.retainExpirySeconds);
     reader.choice<BitForm>(*table, "bits", "mqtt.",
                            {{"number", BitForm::Number}, {"bool", BitForm::Bool}}, config.bits);
+    reader.choice<bool>(*table, "discovery", "mqtt.", {{"homeassistant", true}}, config.discovery);
+    reader.text(*table, "discovery_prefix", "mqtt.", config.discoveryPrefix);
+    if (!isValidMqttPrefix(config.discoveryPrefix))
+        reader.fail(table->get("discovery_prefix"), "mqtt.discovery_prefix",
+                    "not a topic prefix (no + or #, no $ first, no / at either end or twice)");
 }
 
 // The form of a word tag's registers: format (or registers), word and byte order, scaled.

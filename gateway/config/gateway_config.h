@@ -19,7 +19,8 @@
 //                                 tables { unit, station } (config/station_map.h)
 //     [mqtt]                      host, port, prefix, client_id, username, password, tls,
 //     prefix = "plant/line1"      ca_file, cert_file, key_file, keepalive_s, retain_expiry_s,
-//                                 bits ("number" or "bool")
+//                                 bits ("number" or "bool"), discovery ("homeassistant"),
+//                                 discovery_prefix
 //     tag_file = "tags.txt"       tags in jetter-host's tag file form
 //     [[tag]]                     inline: name, type, address, count; or only name for a
 //     name = "speed"              tag of the tag file; then writable, mqtt (false: not
@@ -105,6 +106,8 @@ struct MqttConfig {
     bool enabled = false;  // an [mqtt] table is there
     MqttSettings settings; // the bridge's settings as the file gives them, without a log
     BitForm bits = BitForm::Number;
+    bool discovery = false;                     // discovery = "homeassistant"
+    std::string discoveryPrefix = "homeassistant"; // discovery_prefix
 };
 
 struct GatewayConfig {

@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -63,6 +64,16 @@ public:
     bool start(std::string &error);
     // Before start(): the tag's set payloads read by `reader` instead of as JSON integers.
     void readSetsWith(const std::string &tag, SetReader reader);
+    // Before start(): retained messages of a discovery convention (topic -> payload), published
+    // without expiry at every connect. Their topics are kept, retained, at `listTopic`; a topic
+    // that an earlier run announced there and this one does not is emptied once (a retained
+    // empty payload, which removes it), so that what is gone from the configuration is gone
+    // from the clients too. The list is read back through a subscription that does not echo
+    // the bridge's own publishes (MQTT 5 no-local): the first message on it after a connect is
+    // the earlier run's, if there is one. Only topics that begin with `scope` are ever
+    // emptied, whatever the list holds.
+    void announce(const std::string &listTopic, const std::string &scope,
+                  std::map<std::string, std::string> messages);
     // What start() checks, the client's set-up (TLS files) included, without starting.
     bool check(std::string &error) const;
     // Publishes offline, disconnects and joins the thread; waits at most about a second for

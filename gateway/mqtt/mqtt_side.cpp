@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gateway/mqtt/mqtt_side.h"
 
+#include "gateway/discovery/home_assistant.h"
 #include "gateway/log/log.h"
 #include "gateway/mqtt/mqtt_bridge.h"
 #include "gateway/mqtt/tag_payload.h"
@@ -96,6 +97,9 @@ MqttSide::MqttSide(const GatewayConfig &config, WriteTracker &tracker) : config_
                           std::vector<std::int32_t>(values.begin(), values.end()), std::move(done));
         });
     setReaders(*bridge_, config_);
+    if (config_.mqtt.discovery)
+        bridge_->announce(announcedListTopic(config_), config_.mqtt.discoveryPrefix + "/",
+                          homeAssistantMessages(config_));
 }
 
 MqttSide::~MqttSide()
