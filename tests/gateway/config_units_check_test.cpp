@@ -112,22 +112,23 @@ INSTANTIATE_TEST_SUITE_P(
                       wordTag("writable = true\nmodbus = { address = 0, table = \"input\" }\n"),
                       "8: tag[0].modbus.table: a writable tag is written in the holding table"},
         RefusedConfig{"SeveralStationsDelimited", stationTag("a", 1, 0) + stationTag("b", 2, 0),
-                      ": station: the tags name several stations (1, 2): the delimited frames "
+                      " station: the tags name several stations (1, 2): the delimited frames "
                       "carry no station"},
         RefusedConfig{"TwoStationsAtOneUnit",
                       std::string(kLengthPrefixed) +
                           "[modbus]\nport = 0\n[[modbus.unit]]\nunit = 2\nstation = 1\n" +
                           stationTag("a", 1, 0) + stationTag("b", 2, 0),
-                      ": modbus.unit: unit 2: stations 1 and 2 at one unit identifier"},
+                      " modbus.unit: unit 2: stations 1 and 2 at one unit identifier"},
         RefusedConfig{"UnitOfAStationWithoutTags",
                       std::string(kLengthPrefixed) +
                           "[modbus]\nport = 0\n[[modbus.unit]]\nunit = 9\nstation = 7\n" +
                           stationTag("a", 1, 0) + stationTag("b", 2, 0),
                       "7: modbus.unit: station 7 has no tags (1, 2 have)"},
-        RefusedConfig{"OverlapWithinOneUnit",
-                      std::string(kLengthPrefixed) + "[modbus]\nport = 0\n" +
-                          stationTag("a", 1, 0) + stationTag("b", 2, 0) + stationTag("c", 2, 1),
-                      ": modbus (c): addresses 1 to 2 of the input table overlap those of b"},
+        RefusedConfig{
+            "OverlapWithinOneUnit",
+            std::string(kLengthPrefixed) + "[modbus]\nport = 0\n" + stationTag("a", 1, 0) +
+                stationTag("b", 2, 0) + stationTag("c", 2, 1),
+            "19: modbus (c): addresses 1 to 2 of the input table overlap those of b (0 to 1)"},
         RefusedConfig{"DiscoveryOfAnotherKind",
                       "[mqtt]\nprefix = \"p\"\ndiscovery = \"zigbee\"\n" + wordTag(""),
                       "5: mqtt.discovery: 'zigbee' is not one of homeassistant"},
