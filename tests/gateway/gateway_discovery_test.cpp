@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
-#include <regex>
 #include <thread>
 
 #include "gateway/gateway_process.h"
@@ -26,14 +25,17 @@ using std::chrono::seconds;
 // Any other template is not understood, and the test fails on it.
 std::optional<std::string> renderTemplate(const std::string &text, const std::string &payload)
 {
-    std::smatch match;
-    static const std::regex member(R"(\{\{ value_json\.(\w+) \}\})");
-    static const std::regex choice(R"(\{\{ '(\w*)' if value == '(\w*)' else '(\w*)' \}\})");
-    if (std::regex_match(text, match, member)) {
+    const std::string memberOpen = "{{ value_json.";
+    const std::string close = " }}";
+    const bool closed = text.size() > close.size() &&
+                        text.compare(text.size() - close.size(), close.size(), close) == 0;
+    if (closed && text.rfind(memberOpen, 0) == 0) {
+        const std::string key =
+            text.substr(memberOpen.size(), text.size() - memberOpen.size() - close.size());
         const json document = json::parse(payload, nullptr, false);
-        if (!document.is_object() || !document.contains(match[1].str()))
+        if (!document.is_object() || !document.contains(key))
             return std::nullopt; // Home Assistant logs an undefined value and shows nothing
-        const json &value = document[match[1].str()];
+        const json &value = document[key];
         if (value.is_null())
             return "None";
         if (value.is_boolean())
@@ -42,8 +44,15 @@ std::optional<std::string> renderTemplate(const std::string &text, const std::st
             return value.get<std::string>();
         return value.dump();
     }
-    if (std::regex_match(text, match, choice))
-        return payload == match[2].str() ? match[1].str() : match[3].str();
+    // {{ 'A' if value == 'B' else 'C' }}: the quoted words at 1, 3 and 5 of the split on '.
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t quote; (quote = text.find('\'', from)) != std::string::npos; from = quote + 1)
+        parts.push_back(text.substr(from, quote - from));
+    parts.push_back(text.substr(from));
+    if (closed && parts.size() == 7 && parts[0] == "{{ " && parts[2] == " if value == " &&
+        parts[4] == " else " && parts[6] == close)
+        return payload == parts[3] ? parts[1] : parts[5];
     ADD_FAILURE() << "a template the test does not render: " << text;
     return std::nullopt;
 }
