@@ -57,6 +57,40 @@ std::string listenText(const std::string &listen)
                                                                           : listen;
 }
 
+// What a tag adds to the defaults: " station 2 scale 0.1 offset -40 decimals 1 unit bar".
+std::string tagUnitsText(const GatewayTag &tag, const GatewayConfig &config)
+{
+    std::string text;
+    if (config.stationMap.several() || tag.station)
+        text += " station " + std::to_string(stationOf(tag, config.driver));
+    if (tag.scaling.scale != 1)
+        text += " scale " + numberText(tag.scaling.scale);
+    if (tag.scaling.offset != 0)
+        text += " offset " + numberText(tag.scaling.offset);
+    if (tag.scaling.decimals)
+        text += " decimals " + std::to_string(*tag.scaling.decimals);
+    if (!tag.unit.empty())
+        text += " unit " + tag.unit;
+    return text;
+}
+
+// A line of several stations: which unit identifier reaches which.
+void printStations(const GatewayConfig &config)
+{
+    const StationMap &map = config.stationMap;
+    if (!map.several())
+        return;
+    std::string stations;
+    for (const std::int32_t station : map.stations)
+        stations += " " + std::to_string(station);
+    std::printf("stations%s (per-variable stations)\n", stations.c_str());
+    if (!config.modbus.enabled)
+        return;
+    for (const auto &[unit, station] : map.unitStations)
+        std::printf("  unit %d -> station %d\n", unit, station);
+    std::printf("  any other unit: exception 0x0A\n");
+}
+
 void printMapping(const GatewayConfig &config)
 {
     const ModbusMap map(config);
@@ -69,12 +103,14 @@ void printMapping(const GatewayConfig &config)
     std::printf("link %s%s\n", makeLink(config.link, config.driver.framing)->description().toStdString().c_str(),
                 timed.c_str());
     for (const GatewayTag &tag : config.tags)
-        std::printf("tag %s type %d address %d count %d %s%s\n",
+        std::printf("tag %s type %d address %d count %d %s%s%s\n",
                     tag.tag.name.toStdString().c_str(), tag.tag.dataType, tag.tag.address,
                     tag.tag.count, tag.writable ? "writable" : "read-only",
                     config.mqtt.json() && tag.mqtt
                         ? (" mqtt " + config.mqtt.settings.prefix + "/" + tag.tag.name.toStdString()).c_str()
-                        : "");
+                        : "",
+                    tagUnitsText(tag, config).c_str());
+    printStations(config);
     if (config.modbus.enabled) {
         std::printf("modbus %s:%d\n", listenText(config.modbus.listen).c_str(), config.modbus.port);
         for (const std::string &line : map.describe(config))
@@ -147,7 +183,13 @@ int run(const GatewayConfig &configIn)
     // The one model of the driver's lists: the loop's and the write tracker's, on the loop's
     // thread.
     DriverLists lists(api, comInfo);
-    lists.rebuild(tags);
+    // A line of several stations reads each tag from its own (config/station_map.h).
+    std::vector<std::int32_t> tagStations;
+    if (config.stationMap.several()) {
+        for (const GatewayTag &tag : config.tags)
+            tagStations.push_back(stationOf(tag, config.driver));
+    }
+    lists.rebuild(tags, tagStations);
 
     ValueCache cache(tags.size());
     WriteTrackerSettings trackerSettings;
@@ -161,7 +203,9 @@ int run(const GatewayConfig &configIn)
     const ModbusRequests requests(
         config, map, cache,
         [&](int tag, int first, const std::vector<std::int32_t> &values, WriteDone done) {
-            tracker.write(tags[static_cast<std::size_t>(tag)], first, values, std::move(done));
+            const auto index = static_cast<std::size_t>(tag);
+            tracker.write(tags[index], stationOf(config.tags[index], config.driver), first,
+                          values, std::move(done));
         });
     std::unique_ptr<ModbusServer> modbus;
     if (config.modbus.enabled) {
@@ -216,6 +260,7 @@ int run(const GatewayConfig &configIn)
     session.loop.cycles.reset();
     session.loop.exchanges.reset();
     session.loop.reportCycles = false;
+    session.loop.tagStations = tagStations;
     // The tracker hands the queued writes over before each request and hears of every result;
     // the cache hears of every finished read.
     session.loop.observers = {&tracker, &cache, &stats};

@@ -16,6 +16,7 @@ struct Parse {
     bool listenGiven = false;
     bool ptyGiven = false;
     bool deadStationGiven = false;
+    bool stationsGiven = false;
     bool stationGiven = false;
     bool baudGiven = false;
     bool lineGiven = false; // --data-bits, --parity, --stop-bits or --turnaround
@@ -100,6 +101,24 @@ bool readStation(const std::string &text, int &station)
     return readInteger(text, 0, 255, station);
 }
 
+// "1,2,3": stations from 0 to 255, each once.
+bool readStations(const std::string &text, std::vector<int> &stations)
+{
+    stations.clear();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        int station = 0;
+        if (!readStation(text.substr(start, comma - start), station) ||
+            std::find(stations.begin(), stations.end(), station) != stations.end())
+            return false;
+        stations.push_back(station);
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+
 struct Option {
     const char *name;      // the long name
     const char *shortName; // "-f", or null
@@ -179,6 +198,11 @@ const Option kOptions[] = {
          p.deadStationGiven = true;
          return readStation(v, p.out.options.faults.deadStation);
      }},
+    {"--stations", nullptr, "LIST", "stations from 0 to 255, each once, separated by commas",
+     [](const std::string &v, Parse &p) {
+         p.stationsGiven = true;
+         return readStations(v, p.out.options.faults.stations);
+     }},
     {"--seed", nullptr, "N", "an unsigned 64-bit number",
      [](const std::string &v, Parse &p) { return readSeed(v, p.out.options.faults.seed); }},
     {"--live", nullptr, nullptr, nullptr,
@@ -248,6 +272,9 @@ bool checkCombination(const Parse &parse, std::string &error)
                 "needs TCP";
     else if (parse.deadStationGiven && delimited)
         error = "--dead-station: delimited frames name no station; it needs "
+                "--framing length-prefixed";
+    else if (parse.stationsGiven && delimited)
+        error = "--stations: delimited frames name no station; it needs "
                 "--framing length-prefixed";
     else if (parse.lineGiven && !parse.baudGiven)
         error = "--data-bits, --parity, --stop-bits and --turnaround describe the line of "
@@ -345,6 +372,8 @@ std::string usageText()
            "      --jitter MS         and each a random 0 to MS milliseconds later still\n"
            "      --silent-after N    answer N requests, then read the rest and answer none\n"
            "      --dead-station N    length-prefixed: never answer station N\n"
+           "      --stations LIST     length-prefixed: answer only these stations (1,2,3), each\n"
+           "                          from registers of its own\n"
            "      --seed N            seed of the random choices (default 1)\n"
            "\n"
            "  -h, --help              show this text\n"

@@ -119,6 +119,14 @@ std::string SimControl::run(const std::string &line)
         controller_.setSilent(words[1] == "on");
         return "ok";
     }
+    if (command == "silent" && words.size() == 3 && (words[1] == "on" || words[1] == "off")) {
+        const std::optional<std::int64_t> station = number(2, 0, 255);
+        if (!station || framing_ == SimFraming::Delimited)
+            return "error: silent on|off STATION takes a station 0 to 255 of a length-prefixed "
+                   "line";
+        controller_.setStationSilent(static_cast<int>(*station), words[1] == "on");
+        return "ok";
+    }
     if ((command == "delay" || command == "jitter") && words.size() == 2) {
         const std::optional<std::int64_t> ms = number(1, 0, 600000);
         if (!ms)
@@ -142,7 +150,8 @@ std::string SimControl::run(const std::string &line)
     const bool set = command == "set" && (words.size() == 4 || words.size() == 5);
     if (!get && !set)
         return "error: unknown command '" + text +
-               "' (silent on|off, delay MS, jitter MS, drop P, get TYPE ADDRESS [STATION], "
+               "' (silent on|off [STATION], delay MS, jitter MS, drop P, get TYPE ADDRESS "
+               "[STATION], "
                "set TYPE ADDRESS VALUE [STATION], counters)";
     const std::optional<std::int64_t> type = number(1, 0, 8);
     const std::optional<std::int64_t> address = number(2, 0, 0xFFFFFFFFLL);

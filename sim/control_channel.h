@@ -10,6 +10,8 @@
 // |---------------------------------------|----------------|----------------------------------|
 // | silent on / silent off                | ok             | stop answering, keep the link;   |
 // |                                       |                | answer again                     |
+// | silent on STATION / silent off STATION| ok             | the same for one station of a    |
+// |                                       |                | length-prefixed line             |
 // | delay MS, jitter MS                   | ok             | replies that late, and a random  |
 // |                                       |                | 0 to MS later still              |
 // | drop P                                | ok             | withhold P percent of replies    |

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sim/simulated_controller.h"
 
+#include <set>
+
 #include "sim/delimited_frames.h"
 #include "sim/fault_injection.h"
 #include "sim/length_prefixed_frames.h"
@@ -33,8 +35,10 @@ constexpr WireVariant kLengthPrefixed{cutLengthPrefixedFrame, buildLengthPrefixe
 struct SimController::Impl {
     explicit Impl(const SimOptions &options)
         : variant(options.framing == SimFraming::Delimited ? kDelimited : kLengthPrefixed),
-          deadStation(options.faults.deadStation), live(options.liveValues), faults(options.faults),
-          recordServed(options.recordServed), silentAfter(options.silentAfter)
+          deadStation(options.faults.deadStation),
+          answered(options.faults.stations.begin(), options.faults.stations.end()),
+          live(options.liveValues), faults(options.faults), recordServed(options.recordServed),
+          silentAfter(options.silentAfter)
     {
     }
 
@@ -48,8 +52,17 @@ struct SimController::Impl {
     void writeValues(const SimRequest &request);
     void noteDroppedBytes();
 
+    // A request to a station that gets no reply, as on a line where it is not there.
+    bool unanswered(int station) const
+    {
+        return station != SimNoStation &&
+               (station == deadStation || (!answered.empty() && answered.count(station) == 0));
+    }
+
     WireVariant variant;
     int deadStation;
+    std::set<int> answered;       // empty: every station
+    std::set<int> silentStations; // silenced through setStationSilent
     SimRegisterStore registers;
     SimLiveValues live;
     SimFaultInjector faults;
@@ -87,7 +100,7 @@ void SimController::Impl::serve(const SimRequest &request, std::vector<SimReply>
         record.count =
             request.isWrite ? static_cast<std::uint32_t>(request.values.size()) : request.count;
     }
-    if (silent ||
+    if (silent || silentStations.count(request.station) != 0 ||
         (silentAfter >= 0 && counters.requests > static_cast<std::uint64_t>(silentAfter))) {
         ++counters.silenced;
         if (recordServed) {
@@ -96,7 +109,7 @@ void SimController::Impl::serve(const SimRequest &request, std::vector<SimReply>
         }
         return;
     }
-    if (request.station != SimNoStation && request.station == deadStation) {
+    if (unanswered(request.station)) {
         ++counters.deadStation;
         if (recordServed) {
             record.injected = SimInjected::DeadStation;
@@ -220,6 +233,14 @@ void SimController::setSilent(bool silent)
 {
     impl_->silent = silent;
     impl_->silentAfter = -1;
+}
+
+void SimController::setStationSilent(int station, bool silent)
+{
+    if (silent)
+        impl_->silentStations.insert(station);
+    else
+        impl_->silentStations.erase(station);
 }
 
 void SimController::setDelayMs(int delayMs)

@@ -31,6 +31,7 @@ struct SimFaults {
     int delayMs = 0;           // every reply is sent this late
     int jitterMs = 0;          // and a random 0 to jitterMs later still
     int deadStation = -1;      // length-prefixed: requests to this station get no reply
+    std::vector<int> stations; // length-prefixed: only these get replies (empty: every one)
     std::uint64_t seed = 1;    // all random choices come from this seed
 };
 
@@ -124,6 +125,8 @@ public:
     // with its link open: no reply, no write. Off again, it answers as before (and a
     // silentAfter of the options no longer counts).
     void setSilent(bool silent);
+    // One station of a length-prefixed line silent, or answering again; the others go on.
+    void setStationSilent(int station, bool silent);
     // Faults changed while running, for the requests from now on.
     void setDelayMs(int delayMs);
     void setJitterMs(int jitterMs);

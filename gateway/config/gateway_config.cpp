@@ -187,6 +187,11 @@ public:
         }
     }
 
+    void failAt(int line, const std::string &field, const std::string &message)
+    {
+        errors_.push_back({path_, line, field, message});
+    }
+
     const std::string &path() const { return path_; }
 
 private:
@@ -383,6 +388,86 @@ void readDriver(Reader &reader, const toml::table &root, GatewayConfig &config)
         config.timing.maxAgeMs = maxAge;
 }
 
+// [[modbus.unit]] tables: { unit = U, station = S }.
+void readModbusUnits(Reader &reader, const toml::table &table, ModbusSettings &modbus)
+{
+    const toml::node *units = table.get("unit");
+    if (units == nullptr)
+        return;
+    if (!units->is_array_of_tables()) {
+        reader.fail(units, "modbus.unit", "expected [[modbus.unit]] tables { unit, station }");
+        return;
+    }
+    int index = 0;
+    for (const toml::node &element : *units->as_array()) {
+        const toml::table &unit = *element.as_table();
+        const std::string prefix = "modbus.unit[" + std::to_string(index++) + "].";
+        reader.onlyKeys(unit, {"unit", "station"}, prefix);
+        ModbusUnit read;
+        read.line = static_cast<int>(unit.source().begin.line);
+        for (const char *key : {"unit", "station"}) {
+            if (unit.get(key) == nullptr)
+                reader.fail(&unit, prefix + key, "missing");
+        }
+        reader.integer(unit, "unit", prefix, 0, 255, read.unit);
+        reader.integer(unit, "station", prefix, 0, kLastStation, read.station);
+        modbus.units.push_back(read);
+    }
+}
+
+// The stations in use and the unit identifiers that reach them (config/station_map.h).
+void resolveStations(Reader &reader, GatewayConfig &config)
+{
+    std::set<std::int32_t> inUse;
+    for (const GatewayTag &tag : config.tags)
+        inUse.insert(stationOf(tag, config.driver));
+    StationMap &map = config.stationMap;
+    map.stations.assign(inUse.begin(), inUse.end());
+    if (map.stations.size() == 1) {
+        config.driver.station = map.stations.front();
+        return;
+    }
+    std::string list;
+    for (const std::int32_t station : map.stations)
+        list += (list.empty() ? "" : ", ") + std::to_string(station);
+    if (config.driver.framing == WireFraming::Delimited) {
+        reader.fail(nullptr, "station",
+                    "the tags name several stations (" + list +
+                        "): the delimited frames carry no station, so one line of them reaches "
+                        "one; set framing = \"length-prefixed\"");
+        return;
+    }
+    config.driver.perVariableStation = true;
+    std::set<std::int32_t> named;
+    for (const ModbusUnit &unit : config.modbus.units) {
+        const std::string field = "modbus.unit";
+        if (inUse.count(unit.station) == 0) {
+            reader.failAt(unit.line, field,
+                          "station " + std::to_string(unit.station) + " has no tags (" + list +
+                              " have)");
+            continue;
+        }
+        const auto [at, added] = map.unitStations.emplace(unit.unit, unit.station);
+        if (!added && at->second != unit.station)
+            reader.failAt(unit.line, field,
+                          "unit " + std::to_string(unit.unit) + ": stations " +
+                              std::to_string(at->second) + " and " + std::to_string(unit.station) +
+                              " at one unit identifier");
+        named.insert(unit.station);
+    }
+    for (const std::int32_t station : map.stations) {
+        if (named.count(station) != 0)
+            continue;
+        const auto [at, added] = map.unitStations.emplace(station, station);
+        if (!added)
+            reader.failAt(0, "modbus.unit",
+                          "unit " + std::to_string(station) + ": stations " +
+                              std::to_string(at->second) + " and " + std::to_string(station) +
+                              " at one unit identifier (station " + std::to_string(station) +
+                              " answers at its own number unless a [[modbus.unit]] names it)");
+    }
+}
+
 void readModbus(Reader &reader, const toml::table &root, ModbusSettings &modbus)
 {
     const toml::table *table = reader.table(root, "modbus", "modbus");
@@ -390,16 +475,20 @@ void readModbus(Reader &reader, const toml::table &root, ModbusSettings &modbus)
         return;
     modbus.enabled = true;
     reader.onlyKeys(*table,
-                    {"listen", "port", "word_order", "max_clients", "idle_timeout_ms",
+                    {"listen", "port", "word_order", "byte_order", "unit", "max_clients", "idle_timeout_ms",
                      "request_timeout_ms", "evict_idle_ms"},
                     "modbus.");
     reader.text(*table, "listen", "modbus.", modbus.listen);
     reader.integer(*table, "port", "modbus.", 0, 65535, modbus.port);
     readWordOrder(reader, *table, "modbus.", modbus.wordOrder);
+    reader.choice<ByteOrder>(*table, "byte_order", "modbus.",
+                             {{"high-first", ByteOrder::HighFirst}, {"low-first", ByteOrder::LowFirst}},
+                             modbus.byteOrder);
     reader.integer(*table, "max_clients", "modbus.", 1, 256, modbus.maxClients);
     reader.milliseconds(*table, "idle_timeout_ms", "modbus.", 1, modbus.idleTimeoutMs);
     reader.milliseconds(*table, "request_timeout_ms", "modbus.", 1, modbus.requestTimeoutMs);
     reader.milliseconds(*table, "evict_idle_ms", "modbus.", 0, modbus.evictIdleMs);
+    readModbusUnits(reader, *table, modbus);
     // Resolved as the start resolves it.
     std::string error;
     if (resolveListen(modbus.listen, modbus.port, error).empty())
@@ -417,7 +506,7 @@ void readMqtt(Reader &reader, const toml::table &root, MqttConfig &config)
     reader.onlyKeys(*table,
                     {"host", "port", "prefix", "client_id", "username", "password", "tls",
                      "ca_file", "cert_file", "key_file", "keepalive_s", "retain_expiry_s",
-                     "mode"},
+                     "mode", "bits", "discovery", "discovery_prefix"},
                     "mqtt.");
     reader.text(*table, "host", "mqtt.", mqtt.host);
     reader.integer(*table, "port", "mqtt.", 1, 65535, mqtt.port);
@@ -447,6 +536,55 @@ void readMqtt(Reader &reader, const toml::table &root, MqttConfig &config)
     reader.integer(*table, "keepalive_s", "mqtt.", 5, 3600, mqtt.keepAliveSeconds);
     reader.integer(*table, "retain_expiry_s", "mqtt.", 2, kLongestExpirySeconds,
                    mqtt.retainExpirySeconds);
+    reader.choice<BitForm>(*table, "bits", "mqtt.",
+                           {{"number", BitForm::Number}, {"bool", BitForm::Bool}}, config.bits);
+    reader.choice<bool>(*table, "discovery", "mqtt.", {{"homeassistant", true}}, config.discovery);
+    reader.text(*table, "discovery_prefix", "mqtt.", config.discoveryPrefix);
+    if (!isValidMqttPrefix(config.discoveryPrefix))
+        reader.fail(table->get("discovery_prefix"), "mqtt.discovery_prefix",
+                    "not a topic prefix (no + or #, no $ first, no / at either end or twice)");
+}
+
+// The form of a word tag's registers: format (or registers), word and byte order, scaled.
+void readRegisterForm(Reader &reader, const toml::table &table, const std::string &field,
+                      const GatewayTag &tag, ModbusPlace &place)
+{
+    reader.integer(table, "registers", field + ".", 1, 2, place.registersPerElement);
+    if (table.get("registers") != nullptr && table.get("format") == nullptr &&
+        typeGroupOf(tag.tag.dataType) != TypeGroup::ShortWord)
+        reader.fail(table.get("registers"), field + ".registers",
+                    "only types 3 to 5 choose their registers (types 6 to 8 take 2, bits 1)");
+    place.form.format = place.registersPerElement == 1 ? ModbusFormat::Word16 : ModbusFormat::Int32;
+    std::string format;
+    reader.text(table, "format", field + ".", format);
+    if (table.get("format") != nullptr && table.get("format")->is_string()) {
+        if (const auto named = formatNamed(format)) {
+            place.form.format = *named;
+            if (table.get("registers") != nullptr &&
+                place.registersPerElement != registersOf(*named))
+                reader.fail(table.get("registers"), field + ".registers",
+                            format + " takes " + std::to_string(registersOf(*named)) +
+                                " registers an element");
+            place.registersPerElement = registersOf(*named);
+        } else {
+            reader.fail(table.get("format"), field + ".format",
+                        "'" + format + "' is not one of int16, uint16, int32, uint32, float32");
+        }
+    }
+    readWordOrder(reader, table, field + ".", place.form.wordOrder);
+    reader.choice<ByteOrder>(table, "byte_order", field + ".",
+                             {{"high-first", ByteOrder::HighFirst}, {"low-first", ByteOrder::LowFirst}},
+                             place.form.byteOrder);
+    reader.flag(table, "scaled", field + ".", place.form.scaled);
+    std::string where;
+    reader.text(table, "table", field + ".", where);
+    if (where == "holding")
+        place.holding = true;
+    else if (where == "input" && tag.writable)
+        reader.fail(table.get("table"), field + ".table",
+                    "a writable tag is written in the holding table: it cannot sit in input");
+    else if (table.get("table") != nullptr && where != "input")
+        reader.fail(table.get("table"), field + ".table", "'" + where + "' is not holding or input");
 }
 
 void readModbusPlace(Reader &reader, const toml::table &tag, const std::string &prefix,
@@ -456,7 +594,8 @@ void readModbusPlace(Reader &reader, const toml::table &tag, const std::string &
     if (node == nullptr)
         return;
     ModbusPlace place;
-    place.wordOrder = modbus.wordOrder;
+    place.form.wordOrder = modbus.wordOrder;
+    place.form.byteOrder = modbus.byteOrder;
     place.origin = reader.path() + ":" + std::to_string(line);
     const std::string field = prefix + "modbus";
     if (const auto address = node->value_exact<std::int64_t>()) {
@@ -466,20 +605,31 @@ void readModbusPlace(Reader &reader, const toml::table &tag, const std::string &
         }
         place.address = static_cast<int>(*address);
     } else if (const toml::table *table = node->as_table()) {
-        reader.onlyKeys(*table, {"address", "word_order", "registers"}, field + ".");
+        reader.onlyKeys(*table,
+                        {"address", "word_order", "byte_order", "registers", "format", "scaled",
+                         "table"},
+                        field + ".");
         if (table->get("address") == nullptr) {
             reader.fail(node, field + ".address", "missing");
             return;
         }
         reader.integer(*table, "address", field + ".", 0, 65535, place.address);
-        readWordOrder(reader, *table, field + ".", place.wordOrder);
-        reader.integer(*table, "registers", field + ".", 1, 2, place.registersPerElement);
-        if (table->get("registers") != nullptr &&
-            typeGroupOf(out.tag.dataType) != TypeGroup::ShortWord)
-            reader.fail(table->get("registers"), field + ".registers",
-                        "only types 3 to 5 choose their registers (types 6 to 8 take 2, bits 1)");
+        if (isBitType(out.tag.dataType)) {
+            readWordOrder(reader, *table, field + ".", place.form.wordOrder);
+            for (const char *key : {"format", "byte_order", "scaled", "table", "registers"}) {
+                if (table->get(key) != nullptr)
+                    reader.fail(table->get(key), field + "." + key,
+                                std::string("a bit tag sits in coils or discrete inputs, a bit "
+                                            "an element: it takes no ") +
+                                    key);
+            }
+        } else {
+            readRegisterForm(reader, *table, field, out, place);
+        }
     } else {
-        reader.fail(node, field, "expected an address or a table { address, word_order, registers }");
+        reader.fail(node, field,
+                    "expected an address or a table { address, format, word_order, byte_order, "
+                    "registers, scaled, table }");
         return;
     }
     if (isBitType(out.tag.dataType))
@@ -680,6 +830,7 @@ std::vector<ConfigError> loadGatewayConfig(const std::string &path, GatewayConfi
     if (config.tags.empty())
         errors.push_back({path, 0, "tag", "no tags: add [[tag]] tables or a tag_file"});
     checkTagRules(reader, config);
+    resolveStations(reader, config);
     for (const ConfigError &error : checkModbusPlaces(config))
         errors.push_back(error);
     return errors;

@@ -269,7 +269,8 @@ void HttpSide::serveWrite(const httplib::Request &request, httplib::Response &re
     }
     auto outcome = std::make_shared<std::promise<std::pair<WriteOutcome, std::string>>>();
     std::future<std::pair<WriteOutcome, std::string>> answered = outcome->get_future();
-    tracker_.write(tag->tag, 0, std::vector<std::int32_t>(values.begin(), values.end()),
+    tracker_.write(tag->tag, stationOf(*tag, config_.driver), 0,
+                   std::vector<std::int32_t>(values.begin(), values.end()),
                    [outcome](WriteOutcome result, const std::string &reason) {
                        outcome->set_value({result, reason});
                    });

@@ -17,7 +17,7 @@ FrameOutcome respond(const ModbusRequests &requests, const MbapFrame &frame)
         outcome.reply = frameException(frame.header, parsed.request.function, parsed.exception);
         break;
     case ParsedRequest::Verdict::Request:
-        outcome.reply = frameReply(frame.header, parsed.request, requests.answer(parsed.request));
+        outcome.reply = frameReply(frame.header, parsed.request, requests.answer(parsed.request, frame.header.unit));
         break;
     }
     return outcome;

@@ -10,11 +10,17 @@
 // | types 6-8 (32-bit) | holding (writable) or input registers  | 2, in the word order     |
 // | types 3-5          | holding (writable) or input registers  | 2, or 1 (16 bits)        |
 //
+// A word tag's registers take its mapping's format (modbus/register_format.h); a read-only
+// word tag may sit in the holding table instead (table = "holding"), where writes to it are
+// refused with exception 2.
+//
 // A configuration is refused for overlapping addresses in one table, for writable mappings
 // that the wire variant has no write frame for (delimited types 0 and 8), and for writable
 // two-register mappings of delimited types 3 to 5 (the wire carries 16 bits of them).
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "gateway/config/gateway_config.h"
@@ -30,11 +36,10 @@ std::vector<ConfigError> checkModbusPlaces(const GatewayConfig &config);
 
 // What one address of a table holds.
 struct ModbusSlot {
-    int tag = -1;     // index into the configuration's tags
-    int element = 0;  // from the tag's first element
-    int part = 0;     // of a two-register element: 0 the register at the lower address
-    int parts = 1;    // registers an element
-    WordOrder wordOrder = WordOrder::HighFirst;
+    int tag = -1;    // index into the configuration's tags
+    int element = 0; // from the tag's first element
+    int part = 0;    // of a two-register element: 0 the register at the lower address
+    int parts = 1;   // registers an element
 };
 
 class ModbusMap {
@@ -42,8 +47,10 @@ public:
     // From a configuration that passed its checks.
     explicit ModbusMap(const GatewayConfig &config);
 
-    // None (tag -1) for an address no tag maps.
+    // None (tag -1) for an address no tag maps: of the one address space of a line of one
+    // station, or of the station's own on a line of several (config/station_map.h).
     ModbusSlot find(ModbusTable table, int address) const;
+    ModbusSlot find(std::int32_t station, ModbusTable table, int address) const;
 
     // One line a mapping, for --check-config: "holding 0-1  speed  type 6 ...".
     std::vector<std::string> describe(const GatewayConfig &config) const;
@@ -54,14 +61,9 @@ private:
         int last;
         int tag;
         int parts;
-        WordOrder wordOrder;
     };
-    std::vector<Range> ranges_[4]; // by table, ordered by first address
+    using Tables = std::array<std::vector<Range>, 4>; // by table, ordered by first address
+    std::map<std::int32_t, Tables> spaces_;           // by station; 0 with one station
 };
-
-// The register at `part` of a 32-bit value in the word order, and the value from its two
-// registers (the one at the lower address first).
-std::uint16_t registerOf(std::int32_t value, int part, WordOrder order);
-std::int32_t valueOf(std::uint16_t lower, std::uint16_t higher, WordOrder order);
 
 #endif

@@ -24,6 +24,7 @@ constexpr int kIllegalFunction = 1;
 constexpr int kIllegalDataAddress = 2;
 constexpr int kIllegalDataValue = 3; // also a request whose length does not match its content
 constexpr int kServerFailure = 4;
+constexpr int kGatewayPathUnavailable = 10; // a unit identifier that reaches no station
 constexpr int kGatewayTargetFailed = 11;
 
 // Quantities a request may ask for: what fits in one reply or request of at most 253 bytes.

@@ -31,39 +31,59 @@ ModbusRequests::ModbusRequests(const GatewayConfig &config, const ModbusMap &map
 
 ModbusAnswer ModbusRequests::answer(const ModbusRequest &request) const
 {
-    ModbusAnswer answer = answerOf(request);
+    return answer(request, -1);
+}
+
+ModbusAnswer ModbusRequests::answer(const ModbusRequest &request, int unit) const
+{
+    ModbusAnswer answer = answerOf(request, unit);
     counters_.count(request.function, answer.exception);
     return answer;
 }
 
-ModbusAnswer ModbusRequests::answerOf(const ModbusRequest &request) const
+ModbusAnswer ModbusRequests::answerOf(const ModbusRequest &request, int unit) const
 {
+    std::int32_t space = 0;
+    const bool known = request.function == modbus::kReadCoils ||
+                       request.function == modbus::kReadDiscreteInputs ||
+                       request.function == modbus::kReadHoldingRegisters ||
+                       request.function == modbus::kReadInputRegisters ||
+                       request.function == modbus::kWriteSingleCoil ||
+                       request.function == modbus::kWriteMultipleCoils ||
+                       request.function == modbus::kWriteSingleRegister ||
+                       request.function == modbus::kWriteMultipleRegisters;
+    if (!known)
+        return exception(modbus::kIllegalFunction);
+    if (config_.stationMap.several()) {
+        const std::optional<std::int32_t> station = config_.stationMap.stationOfUnit(unit);
+        if (!station)
+            return exception(modbus::kGatewayPathUnavailable);
+        space = *station;
+    }
     switch (request.function) {
     case modbus::kReadCoils:
-        return readBits(ModbusTable::Coils, request.address, request.quantity);
+        return readBits(space, ModbusTable::Coils, request.address, request.quantity);
     case modbus::kReadDiscreteInputs:
-        return readBits(ModbusTable::DiscreteInputs, request.address, request.quantity);
+        return readBits(space, ModbusTable::DiscreteInputs, request.address, request.quantity);
     case modbus::kReadHoldingRegisters:
-        return readRegisters(ModbusTable::Holding, request.address, request.quantity);
+        return readRegisters(space, ModbusTable::Holding, request.address, request.quantity);
     case modbus::kReadInputRegisters:
-        return readRegisters(ModbusTable::Input, request.address, request.quantity);
+        return readRegisters(space, ModbusTable::Input, request.address, request.quantity);
     case modbus::kWriteSingleCoil:
     case modbus::kWriteMultipleCoils:
-        return writeBits(request.address, request.bits);
-    case modbus::kWriteSingleRegister:
-    case modbus::kWriteMultipleRegisters:
-        return writeRegisters(request.address, request.registers);
+        return writeBits(space, request.address, request.bits);
     default:
         break;
     }
-    return exception(modbus::kIllegalFunction);
+    return writeRegisters(space, request.address, request.registers);
 }
 
-ModbusRequests::ElementRead ModbusRequests::element(ModbusTable table, int address,
-                                                   TagValue &cached, int &cachedTag) const
+ModbusRequests::ElementRead ModbusRequests::element(std::int32_t space, ModbusTable table,
+                                                    int address, TagValue &cached,
+                                                    int &cachedTag) const
 {
     ElementRead read;
-    read.slot = map_.find(table, address);
+    read.slot = map_.find(space, table, address);
     if (read.slot.tag < 0) {
         read.exception = modbus::kIllegalDataAddress;
         return read;
@@ -82,34 +102,34 @@ ModbusRequests::ElementRead ModbusRequests::element(ModbusTable table, int addre
     return read;
 }
 
-ModbusAnswer ModbusRequests::readRegisters(ModbusTable table, int address, int quantity) const
+ModbusAnswer ModbusRequests::readRegisters(std::int32_t space, ModbusTable table, int address,
+                                           int quantity) const
 {
     ModbusAnswer answer;
     int cachedTag = -1;
     TagValue cached;
     for (int offset = 0; offset < quantity; ++offset) {
-        const ElementRead read = element(table, address + offset, cached, cachedTag);
+        const ElementRead read = element(space, table, address + offset, cached, cachedTag);
         if (read.exception != 0)
             return exception(read.exception);
-        if (read.slot.parts == 2) {
-            answer.registers.push_back(registerOf(read.value, read.slot.part, read.slot.wordOrder));
-            continue;
-        }
-        // One register of 16 bits: a value that does not fit is not cut to a wrong number.
-        if (read.value < -32768 || read.value > 65535)
+        // A value that does not fit its format is not cut to a wrong number.
+        const GatewayTag &tag = config_.tags[static_cast<std::size_t>(read.slot.tag)];
+        const auto registers = registersFromRaw(read.value, tag.modbus->form, tag.scaling);
+        if (!registers)
             return exception(modbus::kServerFailure);
-        answer.registers.push_back(static_cast<std::uint16_t>(read.value));
+        answer.registers.push_back((*registers)[static_cast<std::size_t>(read.slot.part)]);
     }
     return answer;
 }
 
-ModbusAnswer ModbusRequests::readBits(ModbusTable table, int address, int quantity) const
+ModbusAnswer ModbusRequests::readBits(std::int32_t space, ModbusTable table, int address,
+                                      int quantity) const
 {
     ModbusAnswer answer;
     int cachedTag = -1;
     TagValue cached;
     for (int offset = 0; offset < quantity; ++offset) {
-        const ElementRead read = element(table, address + offset, cached, cachedTag);
+        const ElementRead read = element(space, table, address + offset, cached, cachedTag);
         if (read.exception != 0)
             return exception(read.exception);
         answer.bits.push_back(read.value != 0 ? 1 : 0);
@@ -127,38 +147,45 @@ void ModbusRequests::extend(std::vector<Run> &runs, const ModbusSlot &slot, std:
         runs.push_back({slot.tag, slot.element, {value}});
 }
 
-ModbusAnswer ModbusRequests::writeRegisters(int address, const std::vector<std::uint16_t> &values) const
+ModbusAnswer ModbusRequests::writeRegisters(std::int32_t space, int address,
+                                            const std::vector<std::uint16_t> &values) const
 {
     std::vector<Run> runs;
     const int quantity = static_cast<int>(values.size());
     int offset = 0;
     while (offset < quantity) {
-        const ModbusSlot slot = map_.find(ModbusTable::Holding, address + offset);
-        if (slot.tag < 0)
+        const ModbusSlot slot = map_.find(space, ModbusTable::Holding, address + offset);
+        // A read-only tag served in the holding table takes no write.
+        const GatewayTag *tag =
+            slot.tag < 0 ? nullptr : &config_.tags[static_cast<std::size_t>(slot.tag)];
+        if (tag == nullptr || !tag->writable)
             return exception(modbus::kIllegalDataAddress);
         // Every register of the element, from its first.
         if (slot.part != 0 || offset + slot.parts > quantity)
             return exception(modbus::kIllegalDataValue);
         for (int part = 1; part < slot.parts; ++part) {
-            if (!sameRun(map_.find(ModbusTable::Holding, address + offset + part), slot.tag,
+            if (!sameRun(map_.find(space, ModbusTable::Holding, address + offset + part), slot.tag,
                          slot.element))
                 return exception(modbus::kIllegalDataValue);
         }
-        const std::size_t at = static_cast<std::size_t>(offset);
-        const std::int32_t value = slot.parts == 2
-                                       ? valueOf(values[at], values[at + 1], slot.wordOrder)
-                                       : static_cast<std::int32_t>(values[at]);
-        extend(runs, slot, value);
+        const RawConversion raw =
+            rawFromRegisters(&values[static_cast<std::size_t>(offset)], tag->modbus->form,
+                             tag->scaling, wireRange(tag->tag, config_.driver.framing));
+        if (!raw.ok)
+            return exception(modbus::kIllegalDataValue);
+        extend(runs, slot, static_cast<std::int32_t>(raw.raw));
         offset += slot.parts;
     }
     return carryOut(runs);
 }
 
-ModbusAnswer ModbusRequests::writeBits(int address, const std::vector<std::uint8_t> &values) const
+ModbusAnswer ModbusRequests::writeBits(std::int32_t space, int address,
+                                       const std::vector<std::uint8_t> &values) const
 {
     std::vector<Run> runs;
     for (std::size_t offset = 0; offset < values.size(); ++offset) {
-        const ModbusSlot slot = map_.find(ModbusTable::Coils, address + static_cast<int>(offset));
+        const ModbusSlot slot =
+            map_.find(space, ModbusTable::Coils, address + static_cast<int>(offset));
         if (slot.tag < 0)
             return exception(modbus::kIllegalDataAddress);
         extend(runs, slot, values[offset]);

@@ -69,7 +69,11 @@ struct MqttBridge::Core : std::enable_shared_from_this<Core> {
     };
 
     MqttSettings settings;
-    std::map<std::string, bool> writable; // tag name -> writable; fixed after construction
+    std::map<std::string, bool> writable;     // tag name -> writable; fixed after construction
+    std::map<std::string, SetReader> readers; // tag name -> its payload's form; before start
+    std::string announcedTopic;               // empty: nothing announced
+    std::string announcedScope;               // what may be emptied begins so
+    std::map<std::string, std::string> announcements; // topic -> payload; before start
     WriteRequest onWrite;
     std::string statusTopic, statsTopic, setFilter, setTopicStart;
     mosquitto *client = nullptr; // made by start(), destroyed by stop() after the join
@@ -143,6 +147,8 @@ struct MqttBridge::Core : std::enable_shared_from_this<Core> {
     // Logs libmosquitto's lines kept so far, or drops them when not report.
     void passOnLibraryLog(bool report);
     void handleSet(const Incoming &message);
+    void announceAll();
+    void handleAnnounced(const Incoming &message);
     void publishResult(const std::string &tag, WriteOutcome outcome, const std::string &reason);
     WriteDone makeDone(const std::string &tag);
 
@@ -207,7 +213,11 @@ std::string MqttBridge::Core::connectAndServe(bool &accepted)
         std::vector<Incoming> messages;
         messages.swap(inbox);
         for (const Incoming &message : messages) {
-            handleSet(message);
+            if (!announcedTopic.empty() && message.topic == announcedTopic) {
+                handleAnnounced(message);
+            } else {
+                handleSet(message);
+            }
         }
         if (accepted) {
             passOnLibraryLog(true);
@@ -250,12 +260,55 @@ void MqttBridge::Core::goOnline()
             sent = sendRetainedLocked(level, entry) && sent;
         }
     }
+    announceAll();
     log("MQTT: connected to " + brokerName());
     if (rc != MOSQ_ERR_SUCCESS) {
         log("MQTT: subscribing to " + setFilter + " failed: " + mosquitto_strerror(rc));
     }
     if (!sent) {
         log("MQTT: publishing online and the tags after the connect failed");
+    }
+}
+
+// The announcements and their list, after a subscription to the list that does not echo: the
+// broker handles the subscription first and sends the earlier run's list, then takes ours.
+void MqttBridge::Core::announceAll()
+{
+    if (announcedTopic.empty()) {
+        return;
+    }
+    const int rc = mosquitto_subscribe_v5(client, nullptr, announcedTopic.c_str(), kQos,
+                                          MQTT_SUB_OPT_NO_LOCAL, nullptr);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        log("MQTT: subscribing to " + announcedTopic + " failed: " + mosquitto_strerror(rc));
+    }
+    nlohmann::json topics = nlohmann::json::array();
+    bool sent = true;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto &[topic, payload] : announcements) {
+        sent = sendLocked(topic, payload, kQos, true) && sent;
+        topics.push_back(topic);
+    }
+    sent = sendLocked(announcedTopic, topics.dump(), kQos, true) && sent;
+    if (!sent) {
+        log("MQTT: publishing the announcements failed");
+    }
+}
+
+// The earlier run's list: each topic it announced that this run does not is emptied.
+void MqttBridge::Core::handleAnnounced(const Incoming &message)
+{
+    const nlohmann::json earlier = nlohmann::json::parse(message.payload, nullptr, false);
+    if (!earlier.is_array()) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const nlohmann::json &entry : earlier) {
+        const std::string topic = entry.is_string() ? entry.get<std::string>() : std::string();
+        if (topic.rfind(announcedScope, 0) == 0 && announcements.count(topic) == 0 &&
+            isValidMqttPrefix(topic)) {
+            sendLocked(topic, std::string(), kQos, true);
+        }
     }
 }
 
@@ -352,7 +405,9 @@ void MqttBridge::Core::handleSet(const Incoming &message)
         publishResult(tag, WriteOutcome::Refused, "tag is read-only");
         return;
     }
-    SetPayload payload = readSetPayload(message.payload);
+    const auto reader = readers.find(tag);
+    SetPayload payload =
+        reader != readers.end() ? reader->second(message.payload) : readSetPayload(message.payload);
     if (!payload.ok) {
         publishResult(tag, WriteOutcome::Refused, payload.reason);
         return;
@@ -438,6 +493,19 @@ MqttBridge::MqttBridge(MqttSettings settings, std::vector<MqttTag> tags, WriteRe
     core_->setFilter = mqttTopic(prefix, "+/set");
     core_->setTopicStart = prefix.empty() ? std::string() : prefix + "/";
     tags_ = std::move(tags);
+}
+
+void MqttBridge::readSetsWith(const std::string &tag, SetReader reader)
+{
+    core_->readers[tag] = std::move(reader);
+}
+
+void MqttBridge::announce(const std::string &listTopic, const std::string &scope,
+                          std::map<std::string, std::string> messages)
+{
+    core_->announcedTopic = listTopic;
+    core_->announcedScope = scope;
+    core_->announcements = std::move(messages);
 }
 
 MqttBridge::~MqttBridge()

@@ -12,7 +12,8 @@
 // | PREFIX/link,             | out       | 1   | yes      | the caller's word                |
 // | PREFIX/station/N         |           |     |          |                                  |
 // | PREFIX/stats             | out       | 0   | no       | the caller's JSON                |
-// | PREFIX/NAME/set          | in        | 1   | -        | a JSON integer or integer array  |
+// | PREFIX/NAME/set          | in        | 1   | -        | a JSON integer or integer array, |
+// |                          |           |     |          | or the tag's own SetReader's form |
 // | PREFIX/NAME/set/result   | out       | 1   | no       | {"result":"done"},               |
 // |                          |           |     |          | {"result":"refused","reason":..} |
 //
@@ -24,6 +25,7 @@
 // the last payload of every tag and line topic again. Nothing the caller calls waits for the
 // broker.
 
+#include "gateway/mqtt/mqtt_set_payload.h"
 #include "gateway/mqtt/mqtt_settings.h"
 #include "gateway/mqtt/mqtt_topic_names.h"
 #include "gateway/tags/write_outcome.h"
@@ -32,6 +34,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -47,6 +50,10 @@ public:
     using WriteRequest = std::function<void(
         const std::string &tag, const std::vector<std::int64_t> &values, WriteDone done)>;
 
+    // Reads a set message's payload into the values handed to WriteRequest, or refuses it
+    // with the reason; called on the bridge's thread.
+    using SetReader = std::function<SetPayload(const std::string &payload)>;
+
     MqttBridge(MqttSettings settings, std::vector<MqttTag> tags, WriteRequest onWrite);
     ~MqttBridge(); // stop()
     MqttBridge(const MqttBridge &) = delete;
@@ -55,6 +62,18 @@ public:
     // Checks the settings and the tags and starts the bridge's thread; false with the reason
     // when a setting or a tag name is unusable. Never waits for the broker.
     bool start(std::string &error);
+    // Before start(): the tag's set payloads read by `reader` instead of as JSON integers.
+    void readSetsWith(const std::string &tag, SetReader reader);
+    // Before start(): retained messages of a discovery convention (topic -> payload), published
+    // without expiry at every connect. Their topics are kept, retained, at `listTopic`; a topic
+    // that an earlier run announced there and this one does not is emptied once (a retained
+    // empty payload, which removes it), so that what is gone from the configuration is gone
+    // from the clients too. The list is read back through a subscription that does not echo
+    // the bridge's own publishes (MQTT 5 no-local): the first message on it after a connect is
+    // the earlier run's, if there is one. Only topics that begin with `scope` are ever
+    // emptied, whatever the list holds.
+    void announce(const std::string &listTopic, const std::string &scope,
+                  std::map<std::string, std::string> messages);
     // What start() checks, the client's set-up (TLS files) included, without starting.
     bool check(std::string &error) const;
     // Publishes offline, disconnects and joins the thread; waits at most about a second for

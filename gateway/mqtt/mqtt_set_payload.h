@@ -2,8 +2,17 @@
 #ifndef JETTER_GATEWAY_MQTT_MQTT_SET_PAYLOAD_H
 #define JETTER_GATEWAY_MQTT_MQTT_SET_PAYLOAD_H
 
-// Reading the payload of a PREFIX/NAME/set message: a JSON integer, or a non-empty JSON array
-// of integers, each within 64-bit signed range.
+// Reading the payload of a PREFIX/NAME/set message, in the form its tag takes:
+//
+// | reader               | one value                                  | several           |
+// |----------------------|--------------------------------------------|-------------------|
+// | readSetPayload       | a JSON integer within 64-bit signed range  | a JSON array      |
+// | readBitSetPayload    | true, false, 1, 0, ON, OFF, "true", "false",| a JSON array of   |
+// |                      | "ON", "OFF" (any case), quoted or bare     | them              |
+// | readNumberSetPayload | a JSON number, or a string holding one     | a JSON array      |
+//
+// Home Assistant's and Node-RED's switches send ON/OFF or true/false; their number entities
+// and flows send the value as text as often as as a number.
 
 #include <cstdint>
 #include <string>
@@ -16,5 +25,14 @@ struct SetPayload {
 };
 
 SetPayload readSetPayload(const std::string &payload);
+SetPayload readBitSetPayload(const std::string &payload); // values 0 or 1
+
+struct SetNumbers {
+    bool ok = false;
+    std::vector<double> values; // finite, when ok
+    std::string reason;
+};
+
+SetNumbers readNumberSetPayload(const std::string &payload);
 
 #endif

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "gateway/mqtt/mqtt_side.h"
 
+#include "gateway/discovery/home_assistant.h"
 #include "gateway/log/log.h"
 #include "gateway/mqtt/mqtt_bridge.h"
 #include "gateway/mqtt/tag_payload.h"
 #include "gateway/tags/write_range.h"
+#include "hostcore/driverapi/data_types.h"
 
 namespace {
 MqttSettings bridgeSettings(const MqttConfig &config)
@@ -22,6 +24,45 @@ std::vector<MqttTag> bridgeTags(const GatewayConfig &config)
             tags.push_back({tag.tag.name.toStdString(), tag.writable});
     }
     return tags;
+}
+// A scaled tag takes its engineering value, converted to raw with the tag's scaling and wire.
+SetPayload readEngineering(const GatewayTag &tag, WireFraming framing, const std::string &text)
+{
+    SetPayload payload;
+    const SetNumbers numbers = readNumberSetPayload(text);
+    if (!numbers.ok) {
+        payload.reason = numbers.reason;
+        return payload;
+    }
+    for (const double number : numbers.values) {
+        const RawConversion raw =
+            rawFromEngineering(number, tag.scaling, wireRange(tag.tag, framing));
+        if (!raw.ok) {
+            payload.values.clear();
+            payload.reason = raw.reason;
+            return payload;
+        }
+        payload.values.push_back(raw.raw);
+    }
+    payload.ok = true;
+    return payload;
+}
+
+// Bit tags take ON/OFF and true/false besides 1 and 0; scaled ones their engineering value.
+void setReaders(MqttBridge &bridge, const GatewayConfig &config)
+{
+    for (const GatewayTag &tag : config.tags) {
+        if (!tag.mqtt || !tag.writable)
+            continue;
+        const std::string name = tag.tag.name.toStdString();
+        if (isBitType(tag.tag.dataType))
+            bridge.readSetsWith(name, readBitSetPayload);
+        else if (!tag.scaling.identity())
+            bridge.readSetsWith(name,
+                                [&tag, framing = config.driver.framing](const std::string &text) {
+                                    return readEngineering(tag, framing, text);
+                                });
+    }
 }
 } // namespace
 
@@ -58,9 +99,13 @@ MqttSide::MqttSide(const GatewayConfig &config, WriteTracker &tracker)
                 done(WriteOutcome::Refused, problem);
                 return;
             }
-            tracker.write(found->tag, 0, std::vector<std::int32_t>(values.begin(), values.end()),
-                          std::move(done));
+            tracker.write(found->tag, stationOf(*found, config_.driver), 0,
+                          std::vector<std::int32_t>(values.begin(), values.end()), std::move(done));
         });
+    setReaders(*bridge_, config_);
+    if (config_.mqtt.discovery)
+        bridge_->announce(announcedListTopic(config_), config_.mqtt.discoveryPrefix + "/",
+                          homeAssistantMessages(config_));
 }
 
 MqttSide::~MqttSide()
@@ -124,7 +169,12 @@ void MqttSide::publishNow(int tag, const TagValue &value)
 {
     const GatewayTag &changed = config_.tags.at(static_cast<std::size_t>(tag));
     if (changed.mqtt)
-        bridge_->publishTag(changed.tag.name.toStdString(), tagPayload(changed.tag, value));
+        bridge_->publishTag(
+            changed.tag.name.toStdString(),
+            tagPayload(changed, value, config_.mqtt.bits,
+                       config_.stationMap.several() || changed.station
+                           ? std::optional<std::int32_t>(stationOf(changed, config_.driver))
+                           : std::nullopt));
 }
 
 void MqttSide::publishStats(const nlohmann::json &stats)

@@ -8,9 +8,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gateway/config/gateway_config.h"
 #include "hostcore/tags/tag_value.h"
 #include "hostcore/work/host_tag.h"
 
 nlohmann::json tagPayload(const HostTag &tag, const TagValue &value);
+
+// The gateway's tag: as above while it is scaled by 1 and 0, has no unit, names no station and
+// its bits are numbers; else `value` is the engineering value (a bit true or false with
+// BitForm::Bool), with `raw` (when scaled), `unit` and `station` (when named) beside it:
+// {"value": 12.5, "raw": 125, "unit": "bar", "station": 2, "quality": "good", "time": ...}.
+// `station`: the tag's, on a line of several stations or when the tag names it.
+nlohmann::json tagPayload(const GatewayTag &tag, const TagValue &value, BitForm bits,
+                          std::optional<std::int32_t> station = std::nullopt);
 
 #endif

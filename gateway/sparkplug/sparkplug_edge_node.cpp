@@ -431,7 +431,8 @@ void SparkplugEdgeNode::deviceCommand(const std::string &deviceName, const std::
             logLine(LogLevel::Warning, what + " refused: " + problem);
             continue;
         }
-        tracker_.write(tag->tag, 0, std::vector<std::int32_t>(values->begin(), values->end()),
+        tracker_.write(tag->tag, stationOf(*tag, config_.driver), 0,
+                       std::vector<std::int32_t>(values->begin(), values->end()),
                        [what](WriteOutcome outcome, const std::string &reason) {
                            logLine(outcome == WriteOutcome::Done ? LogLevel::Info
                                                                  : LogLevel::Warning,

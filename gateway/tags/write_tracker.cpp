@@ -56,6 +56,12 @@ WriteTracker::~WriteTracker()
 void WriteTracker::write(const HostTag &tag, int first, const std::vector<std::int32_t> &values,
                          WriteDone answer)
 {
+    write(tag, settings_.station, first, values, std::move(answer));
+}
+
+void WriteTracker::write(const HostTag &tag, std::int32_t station, int first,
+                         const std::vector<std::int32_t> &values, WriteDone answer)
+{
     WriteDone done = [this, answer = std::move(answer)](WriteOutcome outcome,
                                                         const std::string &reason) {
         ++outcomes_[static_cast<std::size_t>(outcome)];
@@ -93,7 +99,7 @@ void WriteTracker::write(const HostTag &tag, int first, const std::vector<std::i
     waiting.waiting = static_cast<int>(plan.calls.size());
     waiting.deadline = std::chrono::steady_clock::now() + settings_.timeout;
     for (const RegisterWriteCall &call : plan.calls)
-        queued_.push_back({group, tag.name, tag.dataType, call});
+        queued_.push_back({group, tag.name, tag.dataType, station, call});
     entriesWaiting_ += plan.calls.size();
     lock.unlock();
     wake_.notify_all();
@@ -115,8 +121,8 @@ void WriteTracker::beforeRequest()
         const std::int32_t hostId = nextHostId_;
         nextHostId_ = nextHostId_ == INT32_MAX ? 1 : nextHostId_ + 1;
         const WriteAdded added =
-            lists_.addWrite(entry, call.name, call.dataType, call.call.addressText,
-                            settings_.station, call.call.data, call.call.count, hostId);
+            lists_.addWrite(entry, call.name, call.dataType, call.call.addressText, call.station,
+                            call.call.data, call.call.count, hostId);
         switch (added.outcome) {
         case WriteAdd::Added:
             entries_[entry] = call.group;

@@ -63,6 +63,9 @@ public:
     // exactly once, maybe before this returns, maybe on the loop's or the timer's thread.
     void write(const HostTag &tag, int first, const std::vector<std::int32_t> &values,
                WriteDone done);
+    // The same to the tag of `station`, on a line of several (per-variable stations).
+    void write(const HostTag &tag, std::int32_t station, int first,
+               const std::vector<std::int32_t> &values, WriteDone done);
 
     // Answers every write still waiting with a timeout and ends the timer; no write is taken
     // after it.
@@ -82,6 +85,7 @@ private:
         std::uint64_t group;
         QString name;
         std::int32_t dataType;
+        std::int32_t station;
         RegisterWriteCall call;
     };
     struct Group { // one write, with its entries' outcomes so far

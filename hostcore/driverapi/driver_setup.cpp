@@ -37,3 +37,28 @@ int handOverTags(const DriverApi &api, const std::vector<HostTag> &tags)
         list.append(&record);
     return api.ReCreatReadVarList(&list);
 }
+
+int handOverTagsOfStations(const DriverApi &api, const ComInfo &settings,
+                           const std::vector<HostTag> &tags,
+                           const std::vector<std::int32_t> &stations)
+{
+    handOverTags(api, {});
+    int size = 0;
+    for (std::size_t i = 0; i < tags.size() && i < stations.size(); ++i) {
+        const HostTag &tag = tags[i];
+        VarInfo entry;
+        entry.hostId = 0;
+        entry.hostSubId = -1;
+        entry.frameCode = 0;
+        entry.framing = settings.framing;
+        entry.checkCode = settings.checkCode;
+        entry.name = tag.name;
+        entry.addressText = tag.addressText;
+        entry.dataType = tag.dataType;
+        entry.address = tag.address;
+        entry.station = stations[i];
+        entry.count = tag.count;
+        size = api.AddListReadVar(&entry);
+    }
+    return size;
+}

@@ -33,4 +33,12 @@ void handOverSettings(const DriverApi &api, ComInfo &settings);
 // The tags become the cyclic read list (ReCreatReadVarList); returns its size.
 int handOverTags(const DriverApi &api, const std::vector<HostTag> &tags);
 
+// The tags become the cyclic read list with a station each (`stations`, in the tags' order),
+// for a line of several stations: the rebuild gives every entry ComInfo's defaultStation, so
+// the list is emptied by a rebuild of no tags and each tag appended with AddListReadVar, an
+// entry as the rebuild makes it but for its station. Returns the list's size.
+int handOverTagsOfStations(const DriverApi &api, const ComInfo &settings,
+                           const std::vector<HostTag> &tags,
+                           const std::vector<std::int32_t> &stations);
+
 #endif

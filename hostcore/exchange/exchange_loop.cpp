@@ -104,8 +104,8 @@ ExchangeSummary ExchangeLoop::run()
                                .arg(millisecondsText(loop_.line.rs485Delays))
                          : QString()));
     const WallClock::time_point startedAt = WallClock::now();
-    if (!tags_.empty())
-        line_.watch(settings_.defaultStation, startedAt);
+    for (std::size_t i = 0; i < tags_.size(); ++i)
+        line_.watch(stationOf(i), startedAt);
     if (link_.isOpen())
         line_.linkUp(startedAt, QStringLiteral("open"));
     else
@@ -300,10 +300,15 @@ void ExchangeLoop::replyTimedOut(const RequestFrame &request, int got, Clock::du
         return;
     lineChanged();
     // Its tags' values are no longer known to be the controller's.
-    if (station == settings_.defaultStation) {
-        passes_.staleAll();
-        tagsChanged();
+    bool staled = false;
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        if (stationOf(i) == station) {
+            passes_.stale(static_cast<int>(i));
+            staled = true;
+        }
     }
+    if (staled)
+        tagsChanged();
 }
 
 void ExchangeLoop::strayReply(const QByteArray &reply)
@@ -423,6 +428,11 @@ void ExchangeLoop::handleEnded(const EndedInCall &ended)
         return;
     summary_.writesNotDone += dropped.writes.size();
     report_.workDropped(droppedItems(dropped), static_cast<int>(dropped.writes.size()));
+}
+
+std::int32_t ExchangeLoop::stationOf(std::size_t tag) const
+{
+    return tag < loop_.tagStations.size() ? loop_.tagStations[tag] : settings_.defaultStation;
 }
 
 void ExchangeLoop::tagFinished(const VarInfo &result, bool good)

@@ -25,7 +25,7 @@
 // quality (exchange/quality_table.h). Every frame and result is counted for the variable in
 // flight as well (exchange/variable_figures.h). The line's state (exchange/line_state.h)
 // follows each exchange: a reply that times out makes its station silent, and every tag of
-// the tags' station stale at once, until each is read well again. A lost link is reported
+// that station stale at once, until each is read well again. A lost link is reported
 // and opened again after a pause that grows until a good reply; SIGINT or SIGTERM ends the
 // loop.
 
@@ -65,6 +65,9 @@ struct LoopSettings {
     std::optional<Clock::duration> maxAge;     // none: three times the longest pass
     std::vector<ExchangeObserver *> observers; // not owned
     bool reportCycles = true; // false: cycles are counted, their values not read or shown
+    // Each tag's station, in the tags' order, for a line of several (the driver's cyclic list
+    // built with them, DriverLists::rebuild); empty: every tag is ComInfo's defaultStation's.
+    std::vector<std::int32_t> tagStations;
 };
 
 class ExchangeLoop {
@@ -98,6 +101,7 @@ private:
     std::vector<TagReading> tagReadings() const;
     VariableFigures *figuresOf(const VarInfo &var); // null for a cyclic entry that is no tag
     bool nothingLeft() const;
+    std::int32_t stationOf(std::size_t tag) const;
     bool reopenLink(); // false when interrupted
     void linkLost(const QString &error);
     void linkEvent(const QString &message); // to the report and the trace

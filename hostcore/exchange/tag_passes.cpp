@@ -67,8 +67,14 @@ void TagPasses::givenUp(int tag)
 
 void TagPasses::staleAll()
 {
-    for (State &state : states_)
-        state.staled = state.staled || state.lastGoodAt.has_value();
+    for (std::size_t i = 0; i < states_.size(); ++i)
+        stale(static_cast<int>(i));
+}
+
+void TagPasses::stale(int tag)
+{
+    State &state = states_[static_cast<std::size_t>(tag)];
+    state.staled = state.staled || state.lastGoodAt.has_value();
 }
 
 void TagPasses::beginPass()

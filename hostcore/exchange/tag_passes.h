@@ -43,6 +43,8 @@ public:
     // The station fell silent or the link went down: every value read well so far is stale
     // until its tag's next good read.
     void staleAll();
+    // The same for one tag: its station fell silent.
+    void stale(int tag);
 
     void beginPass();
     bool passOpen() const { return open_; }

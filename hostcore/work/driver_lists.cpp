@@ -109,9 +109,12 @@ OnceReadAdd DriverLists::addOnceRead(WorkId id, VarInfo &var)
                                                                 : OnceReadAdd::Waiting;
 }
 
-int DriverLists::rebuild(const std::vector<HostTag> &tags)
+int DriverLists::rebuild(const std::vector<HostTag> &tags,
+                         const std::vector<std::int32_t> &stations)
 {
-    return handOverTags(api_, tags);
+    if (stations.empty())
+        return handOverTags(api_, tags);
+    return handOverTagsOfStations(api_, settings_, tags, stations);
 }
 
 RequestAsked DriverLists::next()

@@ -124,8 +124,9 @@ public:
                         std::int32_t count, std::int32_t hostId);
     // AddListOnceReadVar in mode 0, which prepares `var` (address from its text, station).
     OnceReadAdd addOnceRead(WorkId id, VarInfo &var);
-    // ReCreatReadVarList with the tags; the cyclic list's size.
-    int rebuild(const std::vector<HostTag> &tags);
+    // ReCreatReadVarList with the tags; the cyclic list's size. With `stations` (one a tag),
+    // each entry is read from its own station (driverapi/driver_setup.h).
+    int rebuild(const std::vector<HostTag> &tags, const std::vector<std::int32_t> &stations = {});
 
     // ComCommunication: the request to send, and what the call dropped.
     RequestAsked next();
