@@ -208,13 +208,21 @@ TEST(HttpBounds, AFullServerTurnsAClientAwayAtOnce)
         held.push_back(connectTo(gateway.httpPort));
         sendAll(held.back(), "GET /api/tags HTTP/1.1\r\n"); // a request begun, never ended
     }
-    std::this_thread::sleep_for(milliseconds(200));
-    const int extra = connectTo(gateway.httpPort);
+    // The server takes the held connections in its own time: until both hold a worker, one
+    // more may be served and is tried again.
+    std::string reply;
     bool closed = false;
-    const std::string reply = readUntilClosed(extra, seconds(3), closed);
+    for (const auto end = Clock::now() + seconds(10); Clock::now() < end;) {
+        const int extra = connectTo(gateway.httpPort);
+        closed = false;
+        reply = readUntilClosed(extra, seconds(1), closed);
+        close(extra);
+        if (closed && reply.rfind("HTTP/1.1 503", 0) == 0)
+            break;
+        std::this_thread::sleep_for(milliseconds(100));
+    }
     EXPECT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u) << reply;
     EXPECT_TRUE(closed);
-    close(extra);
     for (const int fd : held)
         close(fd);
     // The held connections gone, it serves again.
