@@ -42,6 +42,7 @@ void ExchangeState::reset()
     scheduled = VarInfo();
     qDeleteAll(parkedRequests);
     parkedRequests.clear();
+    cyclicFrames.clear();
     reports.clear();
     deliveringReports = false;
 }

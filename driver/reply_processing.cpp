@@ -41,7 +41,9 @@ void decodeGoodReply(Jetter &driver, const RequestFrame &request, const CheckedR
 // After a good reply: the request is done. Returns whether its variable is complete.
 bool countGoodReply(Jetter &driver, ComInfo &settings, ExchangeState &state, bool matchedCode)
 {
-    retireHead(driver.requestQueue, state.parkedRequests);
+    // A cyclic read's request goes back to the cache, any other is kept for reuse.
+    if (!state.cyclicFrames.takeBack(driver.requestQueue, state.readListGeneration))
+        retireHead(driver.requestQueue, state.parkedRequests);
     // retryLimit counts the consecutive failures of a request, not failures spread over
     // hours of polling.
     writeField(settings.failureCount, 0);
@@ -62,7 +64,7 @@ bool countGoodReply(Jetter &driver, ComInfo &settings, ExchangeState &state, boo
 
 // After a failed reply. Returns whether the variable is given up; otherwise its request
 // stays at the head of the queue to be sent again.
-bool countFailedReply(Jetter &driver, ComInfo &settings)
+bool countFailedReply(Jetter &driver, ComInfo &settings, ExchangeState &state)
 {
     driver.cycleCount = 0;
     writeField(settings.cycleDone, 0);
@@ -72,6 +74,7 @@ bool countFailedReply(Jetter &driver, ComInfo &settings)
         return false;
     writeField(settings.failureCount, 0);
     clearQueue(driver.requestQueue);
+    state.cyclicFrames.dropLent();
     return true;
 }
 
@@ -84,7 +87,7 @@ bool countReply(Jetter &driver, ComInfo &settings, ExchangeState &state,
     const bool good = isGoodReply(checked);
     setLastExchangeFailed(driver, !good);
     return good ? countGoodReply(driver, settings, state, checked.matchedCode)
-                : countFailedReply(driver, settings);
+                : countFailedReply(driver, settings, state);
 }
 
 // A finished variable leaves its list (or moves to the end of it); a given-up one takes
@@ -108,9 +111,8 @@ VarInfo *checkAndCount(Jetter &driver, ExchangeState &state, const QByteArray &r
     if (settings == nullptr)
         return reportResultLocked(driver, kRetryCode);
 
-    const CheckedReply checked =
-        checkReply(*head, reply, length, readField(settings->checkCode),
-                   readField(settings->receivedReplies));
+    const CheckedReply checked = checkReply(*head, reply, length, readField(settings->checkCode),
+                                            readField(settings->receivedReplies));
     const std::int32_t code = resultCode(checked, head->var.hostId);
     decodeGoodReply(driver, *head, checked, reply, length);
 
