@@ -158,7 +158,6 @@ private:
 
     std::vector<Slot> slots_;
     std::uint64_t generation_ = 0;
-    std::int32_t framing_ = 0;
     int cursor_ = 0;
     // The slot whose requests are in the queue (lent or being filled), or -1.
     int lentSlot_ = -1;
