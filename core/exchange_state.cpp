@@ -42,7 +42,6 @@ void ExchangeState::reset()
     scheduled = VarInfo();
     qDeleteAll(parkedRequests);
     parkedRequests.clear();
-    cyclicFrames.clear();
     reports.clear();
     deliveringReports = false;
 }

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/cyclic_frame_cache.h"
 #include "core/driver_instance.h"
 #include "jetter/jetter_object.h"
 
@@ -49,8 +48,6 @@ struct ExchangeState {
     // frame bytes instead of allocating them again (see retireHead and appendParked in the
     // request queue, whose type this is).
     QList<RequestFrame *> parkedRequests;
-    // The requests of the cyclic list's entries, queued again while an entry is unchanged.
-    CyclicFrameCache cyclicFrames;
 
     // Once-read reports made while the lists were locked, for the host's callback once every
     // lock is released (see once_read_reports.h). Only the exchange thread touches them.

@@ -41,9 +41,7 @@ void decodeGoodReply(Jetter &driver, const RequestFrame &request, const CheckedR
 // After a good reply: the request is done. Returns whether its variable is complete.
 bool countGoodReply(Jetter &driver, ComInfo &settings, ExchangeState &state, bool matchedCode)
 {
-    // A cyclic read's request goes back to the cache, any other is kept for reuse.
-    if (!state.cyclicFrames.takeBack(driver.requestQueue, state.readListGeneration))
-        retireHead(driver.requestQueue, state.parkedRequests);
+    retireHead(driver.requestQueue, state.parkedRequests);
     // retryLimit counts the consecutive failures of a request, not failures spread over
     // hours of polling.
     writeField(settings.failureCount, 0);
@@ -64,7 +62,7 @@ bool countGoodReply(Jetter &driver, ComInfo &settings, ExchangeState &state, boo
 
 // After a failed reply. Returns whether the variable is given up; otherwise its request
 // stays at the head of the queue to be sent again.
-bool countFailedReply(Jetter &driver, ComInfo &settings, ExchangeState &state)
+bool countFailedReply(Jetter &driver, ComInfo &settings)
 {
     driver.cycleCount = 0;
     writeField(settings.cycleDone, 0);
@@ -74,7 +72,6 @@ bool countFailedReply(Jetter &driver, ComInfo &settings, ExchangeState &state)
         return false;
     writeField(settings.failureCount, 0);
     clearQueue(driver.requestQueue);
-    state.cyclicFrames.dropLent();
     return true;
 }
 
@@ -87,7 +84,7 @@ bool countReply(Jetter &driver, ComInfo &settings, ExchangeState &state,
     const bool good = isGoodReply(checked);
     setLastExchangeFailed(driver, !good);
     return good ? countGoodReply(driver, settings, state, checked.matchedCode)
-                : countFailedReply(driver, settings, state);
+                : countFailedReply(driver, settings);
 }
 
 // A finished variable leaves its list (or moves to the end of it); a given-up one takes
@@ -111,8 +108,9 @@ VarInfo *checkAndCount(Jetter &driver, ExchangeState &state, const QByteArray &r
     if (settings == nullptr)
         return reportResultLocked(driver, kRetryCode);
 
-    const CheckedReply checked = checkReply(*head, reply, length, readField(settings->checkCode),
-                                            readField(settings->receivedReplies));
+    const CheckedReply checked =
+        checkReply(*head, reply, length, readField(settings->checkCode),
+                   readField(settings->receivedReplies));
     const std::int32_t code = resultCode(checked, head->var.hostId);
     decodeGoodReply(driver, *head, checked, reply, length);
 

@@ -8,35 +8,11 @@
 #include "driver/once_read_reports.h"
 #include "driver/variable_finish.h"
 #include "lists/request_queue.h"
-#include "protocol/queued_request.h"
 #include "protocol/wire_variant.h"
 
 namespace {
 // A list is passed over once this many of its variables were taken in a row.
 constexpr std::int32_t kStreakLimit = 5;
-
-// Queues the requests of the cyclic list's head: those it was given last when it is
-// unchanged since, else those of a new encode, which the cache keeps as they are served.
-int encodeCyclicRead(Jetter &driver, ExchangeState &state, const WireVariant &variant,
-                     std::int32_t framing, const VarInfo &head)
-{
-    CyclicFrameCache &cache = state.cyclicFrames;
-    if (QList<RequestFrame *> *cached =
-            cache.lend(head, driver.readVarList.size(), state.readListGeneration, framing)) {
-        const int frames = cached->size();
-        if (driver.requestQueue.isEmpty()) {
-            driver.requestQueue.swap(*cached);
-        } else {
-            driver.requestQueue.append(*cached);
-            cached->clear();
-        }
-        expectReplies(driver, frames);
-        return frames;
-    }
-    const int frames = variant.encodeRead(driver, head);
-    cache.fillFromEncode(head, driver.requestQueue);
-    return frames;
-}
 
 // Encodes the head of the list `kind` names and records it as the variable in flight.
 // An entry that gives no request is finished at once, so it never holds back the entries
@@ -49,16 +25,9 @@ void encodeHead(Jetter &driver, const ComInfo &settings, ExchangeState &state, L
     state.scheduledStation = head.station;
     setKindInFlight(driver, kind);
 
-    const std::int32_t framing = readField(settings.framing);
-    const WireVariant &variant = wireVariant(framing);
-    int frames = 0;
-    if (kind == ListKind::CyclicRead) {
-        frames = encodeCyclicRead(driver, state, variant, framing, head);
-    } else {
-        state.cyclicFrames.endLending();
-        frames = kind == ListKind::Write ? variant.encodeWrite(driver, head)
-                                         : variant.encodeRead(driver, head);
-    }
+    const WireVariant &variant = wireVariant(readField(settings.framing));
+    const int frames =
+        kind == ListKind::Write ? variant.encodeWrite(driver, head) : variant.encodeRead(driver, head);
     if (frames == 0)
         dropUnencodable(driver, settings, state, kind);
 }

@@ -63,7 +63,6 @@ void finishInFlight(Jetter &driver, const ComInfo &settings, ExchangeState &stat
         } else if (!driver.readVarList.isEmpty()) {
             copyIntoResult(driver.resultVar, *driver.readVarList.first());
             rotateHead(driver.readVarList);
-            state.cyclicFrames.advance();
         }
         break;
     case ListKind::None:
@@ -86,7 +85,8 @@ void purgePendingWork(Jetter &driver, const ComInfo &settings, ExchangeState &st
     purgeStation(driver.writeVarList, station, [](const VarInfo &) {});
 }
 
-void dropUnencodable(Jetter &driver, const ComInfo &settings, ExchangeState &state, ListKind kind)
+void dropUnencodable(Jetter &driver, const ComInfo &settings, ExchangeState &state,
+                     ListKind kind)
 {
     switch (kind) {
     case ListKind::Write:
@@ -99,7 +99,6 @@ void dropUnencodable(Jetter &driver, const ComInfo &settings, ExchangeState &sta
         break;
     case ListKind::CyclicRead:
         rotateHead(driver.readVarList);
-        state.cyclicFrames.advance();
         break;
     case ListKind::None:
         break;

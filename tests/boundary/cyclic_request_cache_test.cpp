@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The cyclic list's requests are queued again from the last encode while nothing they were
-// built from has changed. Every pass must still queue what an encode of the list as it now
-// stands gives: the frames, the reply shapes, a copy of the entry in each request, and the
-// reply counts in the settings.
+// Pass after pass over the cyclic list, whatever changed between passes and whatever the host
+// wrote into the requests it was handed, every pass queues what an encode of the list as it
+// now stands gives: the frames, the reply shapes, a copy of the entry in each request, and
+// the reply counts in the settings. A driver that keeps a pass's requests for the next one
+// (to save the encode) must pass these as well.
 
 #include <gtest/gtest.h>
 
