@@ -8,6 +8,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "gateway/config/config_reader.h"
 #include "gateway/config/http_table.h"
 #include "gateway/modbus/listen_addresses.h"
 #include "gateway/modbus/modbus_map.h"
@@ -21,204 +22,19 @@
 #include "hostcore/work/reach_checks.h"
 
 namespace {
-constexpr double kLongestMs = 3600.0 * 1000;
 // A retained payload may live a year at the most: longer is a typing error.
 constexpr std::int64_t kLongestExpirySeconds = 366LL * 24 * 3600;
 
-class Reader {
-public:
-    Reader(std::string path, std::vector<ConfigError> &errors)
-        : path_(std::move(path)), errors_(errors)
-    {
-    }
-
-    void fail(const toml::node *node, const std::string &field, const std::string &message)
-    {
-        const int line = node != nullptr ? static_cast<int>(node->source().begin.line) : 0;
-        errors_.push_back({path_, line, field, message});
-    }
-
-    // "ORIGIN: FIELD: MESSAGE" from the host's tag rules, ORIGIN being "FILE:LINE".
-    void failFromHost(const QString &text, const std::string &fallbackFile, int fallbackLine)
-    {
-        const std::string all = text.toStdString();
-        std::string file = fallbackFile;
-        int line = fallbackLine;
-        std::string rest = all;
-        const std::size_t colon = all.find(": ");
-        if (colon != std::string::npos) {
-            const std::string origin = all.substr(0, colon);
-            const std::size_t lineColon = origin.rfind(':');
-            if (lineColon != std::string::npos &&
-                origin.find_first_not_of("0123456789", lineColon + 1) == std::string::npos &&
-                lineColon + 1 < origin.size()) {
-                file = origin.substr(0, lineColon);
-                line = std::stoi(origin.substr(lineColon + 1));
-                rest = all.substr(colon + 2);
-            }
-        }
-        const std::size_t fieldEnd = rest.find(": ");
-        if (fieldEnd == std::string::npos)
-            errors_.push_back({file, line, "", rest});
-        else
-            errors_.push_back({file, line, rest.substr(0, fieldEnd), rest.substr(fieldEnd + 2)});
-    }
-
-    const toml::table *table(const toml::table &parent, const char *key, const std::string &field)
-    {
-        const toml::node *node = parent.get(key);
-        if (node == nullptr)
-            return nullptr;
-        if (!node->is_table()) {
-            fail(node, field, "expected a table");
-            return nullptr;
-        }
-        return node->as_table();
-    }
-
-    template <typename T>
-    std::optional<T> value(const toml::table &parent, const char *key, const std::string &field)
-    {
-        const toml::node *node = parent.get(key);
-        if (node == nullptr)
-            return std::nullopt;
-        if (const std::optional<T> got = node->value_exact<T>())
-            return got;
-        fail(node, field, expectation<T>());
-        return std::nullopt;
-    }
-
-    void text(const toml::table &parent, const char *key, const std::string &prefix,
-              std::string &out)
-    {
-        if (const auto got = value<std::string>(parent, key, prefix + key))
-            out = *got;
-    }
-
-    void flag(const toml::table &parent, const char *key, const std::string &prefix, bool &out)
-    {
-        if (const auto got = value<bool>(parent, key, prefix + key))
-            out = *got;
-    }
-
-    template <typename T>
-    void integer(const toml::table &parent, const char *key, const std::string &prefix,
-                 std::int64_t lowest, std::int64_t highest, T &out)
-    {
-        const std::string field = prefix + key;
-        const auto got = value<std::int64_t>(parent, key, field);
-        if (!got)
-            return;
-        if (*got < lowest || *got > highest) {
-            fail(parent.get(key), field,
-                 std::to_string(*got) + " is outside " + std::to_string(lowest) + " to " +
-                     std::to_string(highest));
-            return;
-        }
-        out = static_cast<T>(*got);
-    }
-
-    void milliseconds(const toml::table &parent, const char *key, const std::string &prefix,
-                      double lowest, double &out)
-    {
-        const std::string field = prefix + key;
-        const toml::node *node = parent.get(key);
-        if (node == nullptr)
-            return;
-        std::optional<double> got;
-        if (const auto whole = node->value_exact<std::int64_t>())
-            got = static_cast<double>(*whole);
-        else if (const auto real = node->value_exact<double>())
-            got = *real;
-        if (!got) {
-            fail(node, field, "expected a number of milliseconds");
-            return;
-        }
-        if (!(*got >= lowest && *got <= kLongestMs)) {
-            fail(node, field, "outside " + std::to_string(static_cast<int>(lowest)) +
-                                  " to " + std::to_string(static_cast<int>(kLongestMs)) + " ms");
-            return;
-        }
-        out = *got;
-    }
-
-    // An integer or a real number.
-    std::optional<double> number(const toml::table &parent, const char *key,
-                                 const std::string &field)
-    {
-        const toml::node *node = parent.get(key);
-        if (node == nullptr)
-            return std::nullopt;
-        if (const auto whole = node->value_exact<std::int64_t>())
-            return static_cast<double>(*whole);
-        if (const auto real = node->value_exact<double>(); real && std::isfinite(*real))
-            return *real;
-        fail(node, field, "expected a finite number");
-        return std::nullopt;
-    }
-
-    // One of a few words, each standing for a value; out stays as it is when the key is absent.
-    template <typename T>
-    void choice(const toml::table &parent, const char *key, const std::string &prefix,
-                const std::vector<std::pair<std::string, T>> &words, T &out)
-    {
-        std::string text;
-        this->text(parent, key, prefix, text);
-        if (parent.get(key) == nullptr || !parent.get(key)->is_string())
-            return;
-        std::string known;
-        for (const auto &[word, meaning] : words) {
-            if (word == text) {
-                out = meaning;
-                return;
-            }
-            known += (known.empty() ? "" : ", ") + word;
-        }
-        fail(parent.get(key), prefix + key, "'" + text + "' is not one of " + known);
-    }
-
-    // Keys a table may hold; any other is an error, so that a misspelt one is not ignored.
-    void onlyKeys(const toml::table &table, const std::set<std::string> &known,
-                  const std::string &prefix)
-    {
-        for (const auto &[key, node] : table) {
-            if (known.count(std::string(key.str())) == 0)
-                fail(&node, prefix + std::string(key.str()), "unknown key");
-        }
-    }
-
-    void failAt(int line, const std::string &field, const std::string &message)
-    {
-        errors_.push_back({path_, line, field, message});
-    }
-
-    const std::string &path() const { return path_; }
-
-private:
-    template <typename T> static std::string expectation()
-    {
-        if constexpr (std::is_same_v<T, std::string>)
-            return "expected a string";
-        else if constexpr (std::is_same_v<T, bool>)
-            return "expected true or false";
-        else
-            return "expected an integer";
-    }
-
-    std::string path_;
-    std::vector<ConfigError> &errors_;
-};
-
-void readWordOrder(Reader &reader, const toml::table &table, const std::string &prefix,
+void readWordOrder(ConfigReader &reader, const toml::table &table, const std::string &prefix,
                    WordOrder &out)
 {
-    reader.choice<WordOrder>(table, "word_order", prefix,
-                             {{"high-first", WordOrder::HighFirst}, {"low-first", WordOrder::LowFirst}},
-                             out);
+    reader.choice<WordOrder>(
+        table, "word_order", prefix,
+        {{"high-first", WordOrder::HighFirst}, {"low-first", WordOrder::LowFirst}}, out);
 }
 
 // A key of another kind of link is an error, not a setting quietly ignored.
-void onlyKeysOfKind(Reader &reader, const toml::table &link, const std::string &kind)
+void onlyKeysOfKind(ConfigReader &reader, const toml::table &link, const std::string &kind)
 {
     // The line's settings serve a serial link and the line behind a TCP converter.
     static const std::map<std::string, std::set<std::string>> kindsOfKey = {
@@ -244,7 +60,7 @@ void onlyKeysOfKind(Reader &reader, const toml::table &link, const std::string &
 
 // The serial line's settings: of the line itself, or of the one behind a TCP converter.
 // A baud rate given is the line's own: the exchange loop then times the line.
-void readLine(Reader &reader, const toml::table &link, LinkSettings &settings)
+void readLine(ConfigReader &reader, const toml::table &link, LinkSettings &settings)
 {
     reader.integer(link, "baud", "link.", 1, 4000000, settings.serial.baud);
     if (!isSupportedBaud(settings.serial.baud))
@@ -260,7 +76,7 @@ void readLine(Reader &reader, const toml::table &link, LinkSettings &settings)
 
 // rs485 = true (the defaults), false, or { rts_on_send, rts_after_send, delay_before_ms,
 // delay_after_ms }.
-void readRs485(Reader &reader, const toml::table &link, SerialSettings &serial)
+void readRs485(ConfigReader &reader, const toml::table &link, SerialSettings &serial)
 {
     const toml::node *node = link.get("rs485");
     if (node == nullptr)
@@ -289,7 +105,7 @@ void readRs485(Reader &reader, const toml::table &link, SerialSettings &serial)
 }
 
 // What drives a serial line besides its form: flow control and the RS-485 mode.
-void readLineControl(Reader &reader, const toml::table &link, SerialSettings &serial)
+void readLineControl(ConfigReader &reader, const toml::table &link, SerialSettings &serial)
 {
     const toml::node *flow = link.get("flow");
     if (flow != nullptr &&
@@ -307,7 +123,7 @@ void readLineControl(Reader &reader, const toml::table &link, SerialSettings &se
                     (flowToo ? "rtscts with rs485: " : "") + problem.toStdString());
 }
 
-void readLink(Reader &reader, const toml::table &root, LinkSettings &settings)
+void readLink(ConfigReader &reader, const toml::table &root, LinkSettings &settings)
 {
     const toml::table *link = reader.table(root, "link", "link");
     if (link == nullptr) {
@@ -356,7 +172,7 @@ void readLink(Reader &reader, const toml::table &root, LinkSettings &settings)
     }
 }
 
-void readDriver(Reader &reader, const toml::table &root, GatewayConfig &config)
+void readDriver(ConfigReader &reader, const toml::table &root, GatewayConfig &config)
 {
     const toml::table *driver = reader.table(root, "driver", "driver");
     if (driver == nullptr)
@@ -368,10 +184,10 @@ void readDriver(Reader &reader, const toml::table &root, GatewayConfig &config)
     std::string path;
     reader.text(*driver, "path", "driver.", path);
     config.driverPath = QString::fromStdString(path);
-    reader.choice<WireFraming>(*driver, "framing", "driver.",
-                               {{"delimited", WireFraming::Delimited},
-                                {"length-prefixed", WireFraming::LengthPrefixed}},
-                               config.driver.framing);
+    reader.choice<WireFraming>(
+        *driver, "framing", "driver.",
+        {{"delimited", WireFraming::Delimited}, {"length-prefixed", WireFraming::LengthPrefixed}},
+        config.driver.framing);
     reader.integer(*driver, "station", "driver.", 0, kLastStation, config.driver.station);
     reader.integer(*driver, "retry_limit", "driver.", 0, 100, config.driver.retryLimit);
     double timeout = -1;
@@ -389,7 +205,7 @@ void readDriver(Reader &reader, const toml::table &root, GatewayConfig &config)
 }
 
 // [[modbus.unit]] tables: { unit = U, station = S }.
-void readModbusUnits(Reader &reader, const toml::table &table, ModbusSettings &modbus)
+void readModbusUnits(ConfigReader &reader, const toml::table &table, ModbusSettings &modbus)
 {
     const toml::node *units = table.get("unit");
     if (units == nullptr)
@@ -416,7 +232,7 @@ void readModbusUnits(Reader &reader, const toml::table &table, ModbusSettings &m
 }
 
 // The stations in use and the unit identifiers that reach them (config/station_map.h).
-void resolveStations(Reader &reader, GatewayConfig &config)
+void resolveStations(ConfigReader &reader, GatewayConfig &config)
 {
     std::set<std::int32_t> inUse;
     for (const GatewayTag &tag : config.tags)
@@ -468,22 +284,23 @@ void resolveStations(Reader &reader, GatewayConfig &config)
     }
 }
 
-void readModbus(Reader &reader, const toml::table &root, ModbusSettings &modbus)
+void readModbus(ConfigReader &reader, const toml::table &root, ModbusSettings &modbus)
 {
     const toml::table *table = reader.table(root, "modbus", "modbus");
     if (table == nullptr)
         return;
     modbus.enabled = true;
     reader.onlyKeys(*table,
-                    {"listen", "port", "word_order", "byte_order", "unit", "max_clients", "idle_timeout_ms",
-                     "request_timeout_ms", "evict_idle_ms"},
+                    {"listen", "port", "word_order", "byte_order", "unit", "max_clients",
+                     "idle_timeout_ms", "request_timeout_ms", "evict_idle_ms"},
                     "modbus.");
     reader.text(*table, "listen", "modbus.", modbus.listen);
     reader.integer(*table, "port", "modbus.", 0, 65535, modbus.port);
     readWordOrder(reader, *table, "modbus.", modbus.wordOrder);
-    reader.choice<ByteOrder>(*table, "byte_order", "modbus.",
-                             {{"high-first", ByteOrder::HighFirst}, {"low-first", ByteOrder::LowFirst}},
-                             modbus.byteOrder);
+    reader.choice<ByteOrder>(
+        *table, "byte_order", "modbus.",
+        {{"high-first", ByteOrder::HighFirst}, {"low-first", ByteOrder::LowFirst}},
+        modbus.byteOrder);
     reader.integer(*table, "max_clients", "modbus.", 1, 256, modbus.maxClients);
     reader.milliseconds(*table, "idle_timeout_ms", "modbus.", 1, modbus.idleTimeoutMs);
     reader.milliseconds(*table, "request_timeout_ms", "modbus.", 1, modbus.requestTimeoutMs);
@@ -496,7 +313,7 @@ void readModbus(Reader &reader, const toml::table &root, ModbusSettings &modbus)
                     error);
 }
 
-void readMqtt(Reader &reader, const toml::table &root, MqttConfig &config)
+void readMqtt(ConfigReader &reader, const toml::table &root, MqttConfig &config)
 {
     const toml::table *table = reader.table(root, "mqtt", "mqtt");
     if (table == nullptr)
@@ -505,19 +322,20 @@ void readMqtt(Reader &reader, const toml::table &root, MqttConfig &config)
     MqttSettings &mqtt = config.settings;
     reader.onlyKeys(*table,
                     {"host", "port", "prefix", "client_id", "username", "password", "tls",
-                     "ca_file", "cert_file", "key_file", "keepalive_s", "retain_expiry_s",
-                     "mode", "bits", "discovery", "discovery_prefix"},
+                     "ca_file", "cert_file", "key_file", "keepalive_s", "retain_expiry_s", "mode",
+                     "bits", "discovery", "discovery_prefix"},
                     "mqtt.");
     reader.text(*table, "host", "mqtt.", mqtt.host);
     reader.integer(*table, "port", "mqtt.", 1, 65535, mqtt.port);
     reader.text(*table, "prefix", "mqtt.", mqtt.prefix);
     // The Sparkplug edge node alone has topics of its own, and no use for a prefix.
-    const bool sparkplugOnly = table->get("mode") != nullptr &&
-                               table->get("mode")->value_exact<std::string>() ==
-                                   std::optional<std::string>("sparkplug");
+    const bool sparkplugOnly =
+        table->get("mode") != nullptr &&
+        table->get("mode")->value_exact<std::string>() == std::optional<std::string>("sparkplug");
     if ((mqtt.prefix.empty() && !sparkplugOnly) || !isValidMqttPrefix(mqtt.prefix))
-        reader.fail(table->get("prefix") != nullptr ? table->get("prefix") : table, "mqtt.prefix",
-                    "missing or not a topic prefix (no + or #, no $ first, no / at either end or twice)");
+        reader.fail(
+            table->get("prefix") != nullptr ? table->get("prefix") : table, "mqtt.prefix",
+            "missing or not a topic prefix (no + or #, no $ first, no / at either end or twice)");
     reader.text(*table, "client_id", "mqtt.", mqtt.clientId);
     if (mqtt.clientId.empty())
         mqtt.clientId = "jetter-gateway-" + mqtt.prefix;
@@ -546,7 +364,7 @@ void readMqtt(Reader &reader, const toml::table &root, MqttConfig &config)
 }
 
 // The form of a word tag's registers: format (or registers), word and byte order, scaled.
-void readRegisterForm(Reader &reader, const toml::table &table, const std::string &field,
+void readRegisterForm(ConfigReader &reader, const toml::table &table, const std::string &field,
                       const GatewayTag &tag, ModbusPlace &place)
 {
     reader.integer(table, "registers", field + ".", 1, 2, place.registersPerElement);
@@ -572,9 +390,10 @@ void readRegisterForm(Reader &reader, const toml::table &table, const std::strin
         }
     }
     readWordOrder(reader, table, field + ".", place.form.wordOrder);
-    reader.choice<ByteOrder>(table, "byte_order", field + ".",
-                             {{"high-first", ByteOrder::HighFirst}, {"low-first", ByteOrder::LowFirst}},
-                             place.form.byteOrder);
+    reader.choice<ByteOrder>(
+        table, "byte_order", field + ".",
+        {{"high-first", ByteOrder::HighFirst}, {"low-first", ByteOrder::LowFirst}},
+        place.form.byteOrder);
     reader.flag(table, "scaled", field + ".", place.form.scaled);
     std::string where;
     reader.text(table, "table", field + ".", where);
@@ -584,10 +403,11 @@ void readRegisterForm(Reader &reader, const toml::table &table, const std::strin
         reader.fail(table.get("table"), field + ".table",
                     "a writable tag is written in the holding table: it cannot sit in input");
     else if (table.get("table") != nullptr && where != "input")
-        reader.fail(table.get("table"), field + ".table", "'" + where + "' is not holding or input");
+        reader.fail(table.get("table"), field + ".table",
+                    "'" + where + "' is not holding or input");
 }
 
-void readModbusPlace(Reader &reader, const toml::table &tag, const std::string &prefix,
+void readModbusPlace(ConfigReader &reader, const toml::table &tag, const std::string &prefix,
                      const ModbusSettings &modbus, GatewayTag &out, int line)
 {
     const toml::node *node = tag.get("modbus");
@@ -605,10 +425,10 @@ void readModbusPlace(Reader &reader, const toml::table &tag, const std::string &
         }
         place.address = static_cast<int>(*address);
     } else if (const toml::table *table = node->as_table()) {
-        reader.onlyKeys(*table,
-                        {"address", "word_order", "byte_order", "registers", "format", "scaled",
-                         "table"},
-                        field + ".");
+        reader.onlyKeys(
+            *table,
+            {"address", "word_order", "byte_order", "registers", "format", "scaled", "table"},
+            field + ".");
         if (table->get("address") == nullptr) {
             reader.fail(node, field + ".address", "missing");
             return;
@@ -638,7 +458,7 @@ void readModbusPlace(Reader &reader, const toml::table &tag, const std::string &
 }
 
 // scale, offset, unit, description, decimals and station of one tag.
-void readTagUnits(Reader &reader, const toml::table &table, const std::string &prefix,
+void readTagUnits(ConfigReader &reader, const toml::table &table, const std::string &prefix,
                   GatewayTag &tag)
 {
     if (const auto scale = reader.number(table, "scale", prefix + "scale")) {
@@ -667,7 +487,7 @@ void readTagUnits(Reader &reader, const toml::table &table, const std::string &p
                     "a bit tag is 0 or 1: it takes no scale, offset, decimals or unit");
 }
 
-void readTags(Reader &reader, const toml::table &root, GatewayConfig &config)
+void readTags(ConfigReader &reader, const toml::table &root, GatewayConfig &config)
 {
     TagDefinitions definitions;
     std::string tagFile;
@@ -735,12 +555,11 @@ void readTags(Reader &reader, const toml::table &root, GatewayConfig &config)
                 // "ORIGIN: FIELD: MESSAGE", from the tag rules.
                 const std::string text = definitions.error().toStdString();
                 const std::string lead = origin.toStdString() + ": ";
-                const std::string rest =
-                    text.rfind(lead, 0) == 0 ? text.substr(lead.size()) : text;
+                const std::string rest = text.rfind(lead, 0) == 0 ? text.substr(lead.size()) : text;
                 const std::size_t fieldEnd = rest.find(": ");
-                reader.fail(&tag,
-                            prefix + (fieldEnd == std::string::npos ? "" : rest.substr(0, fieldEnd)),
-                            fieldEnd == std::string::npos ? rest : rest.substr(fieldEnd + 2));
+                reader.fail(
+                    &tag, prefix + (fieldEnd == std::string::npos ? "" : rest.substr(0, fieldEnd)),
+                    fieldEnd == std::string::npos ? rest : rest.substr(fieldEnd + 2));
                 continue;
             }
             extras.push_back({&tag, line, prefix});
@@ -773,7 +592,7 @@ void readTags(Reader &reader, const toml::table &root, GatewayConfig &config)
 
 // The host's rules for tags that the wire variant can carry (bit codes of types 0 and 1).
 // A delimited bit tag of several elements is refused here, in the configuration's words.
-void checkTagRules(Reader &reader, const GatewayConfig &config)
+void checkTagRules(ConfigReader &reader, const GatewayConfig &config)
 {
     HostWork work;
     for (const GatewayTag &tag : config.tags) {
@@ -815,9 +634,9 @@ std::vector<ConfigError> loadGatewayConfig(const std::string &path, GatewayConfi
                           std::string(error.description())});
         return errors;
     }
-    Reader reader(path, errors);
-    reader.onlyKeys(root, {"link", "driver", "modbus", "mqtt", "http", "sparkplug", "tag_file", "tag"},
-                    "");
+    ConfigReader reader(path, errors);
+    reader.onlyKeys(
+        root, {"link", "driver", "modbus", "mqtt", "http", "sparkplug", "tag_file", "tag"}, "");
     readLink(reader, root, config.link);
     readDriver(reader, root, config);
     readModbus(reader, root, config.modbus);
