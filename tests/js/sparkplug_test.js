@@ -11,12 +11,11 @@
 // decoded NBIRTH, DBIRTH, DDATA and NDEATH, and exits with 1 when a check failed.
 'use strict';
 
-const { spawn } = require('child_process');
 const fs = require('fs');
 const net = require('net');
 const os = require('os');
 const path = require('path');
-const readline = require('readline');
+const { children, start, portOf, control, killAll } = require('./programs');
 const mqtt = require('mqtt');
 const sparkplug = require('sparkplug-payload').get('spBv1.0');
 const ProtoPayload = require('sparkplug-payload/lib/sparkplugPayloadProto').org.eclipse.tahu.protobuf.Payload;
@@ -31,7 +30,6 @@ for (const needed of ['gateway', 'sim', 'mosquitto']) {
 }
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'jetter-sparkplug-'));
-const children = [];
 let failures = 0;
 
 function check(ok, what, detail) {
@@ -60,36 +58,11 @@ function freePort() {
   });
 }
 
-// Starts a program; resolves with it and the first lines it printed that `want` names.
-function start(name, program, argv, wantLines = 0) {
-  const child = spawn(program, argv, { stdio: ['ignore', 'pipe', 'pipe'] });
-  children.push(child);
-  child.log = '';
-  child.stderr.on('data', (data) => { child.log += data.toString(); });
-  const lines = [];
-  return new Promise((resolve, reject) => {
-    if (wantLines === 0) {
-      child.stdout.resume();
-      resolve({ child, lines });
-      return;
-    }
-    const timer = setTimeout(() => reject(new Error(`${name} did not start: ${child.log}`)), 10000);
-    readline.createInterface({ input: child.stdout }).on('line', (line) => {
-      lines.push(line);
-      if (lines.length === wantLines) {
-        clearTimeout(timer);
-        resolve({ child, lines });
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`${name} ended (${code}): ${child.log}`)));
-  });
-}
-
 async function startBroker() {
   const port = await freePort();
   const conf = path.join(work, 'mosquitto.conf');
   fs.writeFileSync(conf, `listener ${port} 127.0.0.1\nallow_anonymous true\npersistence false\n`);
-  const { child } = await start('mosquitto', args.mosquitto, ['-c', conf]);
+  const { child } = await start(args.mosquitto, ['-c', conf]);
   for (let i = 0; i < 100; i++) {
     const up = await new Promise((resolve) => {
       const socket = net.connect(port, '127.0.0.1', () => { socket.end(); resolve(true); });
@@ -102,28 +75,9 @@ async function startBroker() {
 }
 
 async function startSim() {
-  const { child, lines } = await start('jetter-sim', args.sim,
-    ['--listen', '127.0.0.1:0', '--control', '127.0.0.1:0', '--live'], 2);
-  const address = lines[0].replace(/^listening /, '');
-  const control = lines[1].replace(/^control /, '').split(':');
-  return { child, port: Number(address.split(':')[1]), controlPort: Number(control[1]) };
-}
-
-// One line to the simulator's control channel, its answer back.
-function simControl(sim, line) {
-  return new Promise((resolve, reject) => {
-    const socket = net.connect(sim.controlPort, '127.0.0.1');
-    let answer = '';
-    socket.on('connect', () => socket.write(line + '\n'));
-    socket.on('data', (data) => {
-      answer += data.toString();
-      if (answer.includes('\n')) {
-        socket.end();
-        resolve(answer.trim());
-      }
-    });
-    socket.on('error', reject);
-  });
+  const { child, found } = await start(args.sim,
+    ['--listen', '127.0.0.1:0', '--control', '127.0.0.1:0', '--live'], ['listening', 'control']);
+  return { child, port: portOf(found.listening), controlPort: portOf(found.control) };
 }
 
 function gatewayConfig(sim, broker, extra) {
@@ -308,7 +262,7 @@ async function edgeNodeRun(broker) {
   const sim = await startSim();
   const rec = await recorder(broker, ['spBv1.0/#']);
   const config = gatewayConfig(sim, broker, { mqtt: 'mode = "sparkplug"' });
-  const gateway = await start('jetter-gateway', args.gateway, ['--config', config]);
+  const gateway = await start(args.gateway, ['--config', config]);
 
   const nbirth = await rec.next((m) => m.type === 'NBIRTH', 10000);
   if (!check(nbirth !== null, 'NBIRTH published', gateway.child.log)) return;
@@ -355,32 +309,32 @@ async function edgeNodeRun(broker) {
   const speedData = await rec.next((m) => m.type === 'DDATA' &&
     m.payload.metrics.some((x) => num(x.alias) === aliases.speed && x.value === 1234), 5000);
   check(speedData !== null, 'a DCMD write shows in DDATA');
-  check(await simControl(sim, 'get 6 500') === '1234', 'a DCMD write reaches the controller\'s register');
+  check(await control(sim.controlPort, 'get 6 500') === '1234', 'a DCMD write reaches the controller\'s register');
   // An array tag takes an Int32Array; a value the wire cannot carry is refused.
   await rec.client.publishAsync('spBv1.0/plant/DCMD/gw1/press', Buffer.from(ProtoPayload.encode({
     timestamp: Date.now(), metrics: [{ alias: aliases.levels, datatype: 24, bytesValue: int32ArrayBytes([7, 8, 9]) }],
   }).finish()));
   const levelsData = await rec.next((m) => m.type === 'DDATA' &&
     m.payload.metrics.some((x) => num(x.alias) === aliases.levels && JSON.stringify(x.value) === '[7,8,9]'), 5000);
-  check(levelsData !== null && await simControl(sim, 'get 3 101') === '8',
+  check(levelsData !== null && await control(sim.controlPort, 'get 3 101') === '8',
     'a DCMD Int32Array write reaches the controller and comes back as DDATA');
   await command(rec.client, 'spBv1.0/plant/DCMD/gw1/press', [{ alias: aliases.pump, type: 'Boolean', value: true }]);
   const pumpData = await rec.next((m) => m.type === 'DDATA' &&
     m.payload.metrics.some((x) => num(x.alias) === aliases.pump && x.value === true), 5000);
-  check(pumpData !== null && await simControl(sim, 'get 2 10') === '1', 'a DCMD Boolean write reaches the controller');
+  check(pumpData !== null && await control(sim.controlPort, 'get 2 10') === '1', 'a DCMD Boolean write reaches the controller');
   // A scaled tag takes its engineering value: 12.5 at scale 0.1 is 125 in the register.
   await command(rec.client, 'spBv1.0/plant/DCMD/gw1/press', [{ alias: aliases.temperature, type: 'Double', value: 12.5 }]);
   const temperatureData = await rec.next((m) => m.type === 'DDATA' &&
     m.payload.metrics.some((x) => num(x.alias) === aliases.temperature && x.value === 12.5), 5000);
-  check(temperatureData !== null && await simControl(sim, 'get 6 700') === '125',
+  check(temperatureData !== null && await control(sim.controlPort, 'get 6 700') === '125',
     'a DCMD engineering value reaches the register raw and comes back as DDATA');
   await command(rec.client, 'spBv1.0/plant/DCMD/gw1/press', [{ alias: aliases.speed, type: 'Double', value: 1.5 }]);
   await command(rec.client, 'spBv1.0/plant/DCMD/gw1/press', [{ alias: aliases.levels, type: 'Int32', value: 70000 }]);
   await command(rec.client, 'spBv1.0/plant/DCMD/gw1/press', [{ name: 'fixed', alias: aliases.fixed, type: 'Int32', value: 99 }]);
   const markFixed = rec.mark();
   await sleep(1000);
-  check(await simControl(sim, 'get 6 600') === '0', 'a DCMD to a read-only tag changes nothing');
-  check(await simControl(sim, 'get 3 100') === '7' && await simControl(sim, 'get 6 500') === '1234',
+  check(await control(sim.controlPort, 'get 6 600') === '0', 'a DCMD to a read-only tag changes nothing');
+  check(await control(sim.controlPort, 'get 3 100') === '7' && await control(sim.controlPort, 'get 6 500') === '1234',
     'a DCMD value out of range or not whole changes nothing');
   check(/levels refused: 70000 is outside 0 to 65535/.test(gateway.child.log), 'the out-of-range DCMD is logged with its reason');
   check(!rec.since(markFixed).some((m) => m.type === 'DDATA' && m.payload.metrics.some((x) => num(x.alias) === aliases.fixed)),
@@ -404,9 +358,9 @@ async function edgeNodeRun(broker) {
 
   // A single timeout: the values turn STALE at once, but no DDEATH and no new DBIRTH.
   const markShort = rec.mark();
-  await simControl(sim, 'silent on');
+  await control(sim.controlPort, 'silent on');
   await sleep(120);
-  await simControl(sim, 'silent off');
+  await control(sim.controlPort, 'silent off');
   const stale = await rec.next((m) => m.type === 'DDATA' && m.payload.metrics.some((x) => quality(x) === 500), 3000, markShort);
   await sleep(1500);
   check(stale !== null, 'a single timeout turns the device\'s values STALE (Quality 500)');
@@ -416,12 +370,12 @@ async function edgeNodeRun(broker) {
   // The give-up time here: (2 + 1) x (200 ms + 200 ms of listening before the reconnect).
   const markLong = rec.mark();
   const silencedAt = Date.now();
-  await simControl(sim, 'silent on');
+  await control(sim.controlPort, 'silent on');
   const ddeath = await rec.next((m) => m.type === 'DDEATH' && m.device === 'press', 5000, markLong);
   check(ddeath !== null && ddeath.at - silencedAt >= 1200,
     'DDEATH when the controller stays silent past the give-up time, not sooner',
     ddeath && `after ${ddeath.at - silencedAt} ms`);
-  await simControl(sim, 'silent off');
+  await control(sim.controlPort, 'silent off');
   const reborn = await rec.next((m) => m.type === 'DBIRTH' && m.device === 'press', 5000, markLong);
   check(reborn !== null, 'DBIRTH when the controller answers again');
 
@@ -458,7 +412,7 @@ async function primaryHostRun(broker) {
   let clock = Date.now();
   await state(false, clock++);
   const config = gatewayConfig(sim, broker, { mqtt: 'mode = "sparkplug"', sparkplug: 'primary_host_id = "scada"' });
-  const gateway = await start('jetter-gateway', args.gateway, ['--config', config]);
+  const gateway = await start(args.gateway, ['--config', config]);
   const early = await rec.next((m) => m.type === 'NBIRTH', 2000);
   check(early === null, 'primary host offline: no births');
   const mark = rec.mark();
@@ -504,7 +458,7 @@ async function bothRun(broker) {
   const sim = await startSim();
   const rec = await recorder(broker, ['spBv1.0/#', 'line1/#']);
   const config = gatewayConfig(sim, broker, { mqtt: 'mode = "both"' });
-  const gateway = await start('jetter-gateway', args.gateway, ['--config', config]);
+  const gateway = await start(args.gateway, ['--config', config]);
   const nbirth = await rec.next((m) => m.type === 'NBIRTH', 10000);
   const online = await rec.next((m) => m.topic === 'line1/status' && m.text === 'online', 10000);
   const counter = await rec.next((m) => m.topic === 'line1/counter' && /"good"/.test(m.text), 10000);
@@ -528,7 +482,7 @@ async function main() {
     const reports = children.filter((c) => /runtime error:|Sanitizer/.test(c.log));
     check(reports.length === 0, 'no sanitizer report from the programs', reports.map((c) => c.log).join('\n'));
   } finally {
-    for (const child of children) if (child.exitCode === null) child.kill('SIGKILL');
+    killAll();
     fs.rmSync(work, { recursive: true, force: true });
   }
   console.log(failures === 0 ? 'all checks passed' : `${failures} checks failed`);
@@ -537,12 +491,12 @@ async function main() {
 
 const deadline = setTimeout(() => {
   console.log('FAIL the run took longer than 120 s');
-  for (const child of children) if (child.exitCode === null) child.kill('SIGKILL');
+  killAll();
   process.exit(1);
 }, 120000);
 deadline.unref();
 main().catch((error) => {
   console.log('FAIL ' + error.stack);
-  for (const child of children) if (child.exitCode === null) child.kill('SIGKILL');
+  killAll();
   process.exit(1);
 });

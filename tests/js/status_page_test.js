@@ -10,66 +10,21 @@
 'use strict';
 
 const {chromium} = require('playwright-core');
-const {spawn, execFileSync} = require('child_process');
+const {execFileSync} = require('child_process');
 const fs = require('fs');
-const net = require('net');
 const os = require('os');
 const path = require('path');
-const readline = require('readline');
+const {children, start, portOf, control, stop} = require('./programs');
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
 
 const intervalMs = 200;
 const timeoutMs = 100;
-const children = [];
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'status-page-'));
 
 function fail(message) {
   throw new Error(message);
-}
-
-// Starts a program and resolves with the value of its first output line starting with `word`.
-function start(program, argv, words) {
-  const child = spawn(program, argv, {stdio: ['ignore', 'pipe', 'pipe']});
-  children.push(child);
-  let errors = '';
-  child.stderr.on('data', (d) => { errors += d; });
-  const found = {};
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(program + ' did not start: ' + errors)), 20000);
-    readline.createInterface({input: child.stdout}).on('line', (line) => {
-      for (const word of words) {
-        if (line.startsWith(word + ' ')) found[word] = line.slice(word.length + 1);
-      }
-      if (words.every((w) => w in found)) {
-        clearTimeout(timer);
-        resolve(found);
-      }
-    });
-    child.on('exit', (code) => reject(new Error(program + ' ended with ' + code + ': ' + errors)));
-  });
-}
-
-function portOf(address) {
-  return Number(address.slice(address.lastIndexOf(':') + 1));
-}
-
-// One command on the simulator's control channel; resolves with its answer line.
-function control(port, command) {
-  return new Promise((resolve, reject) => {
-    const socket = net.connect(port, '127.0.0.1', () => socket.write(command + '\n'));
-    let answer = '';
-    socket.on('data', (d) => {
-      answer += d;
-      if (answer.includes('\n')) {
-        socket.end();
-        resolve(answer.trim());
-      }
-    });
-    socket.on('error', reject);
-    setTimeout(() => reject(new Error('no answer to ' + command)), 5000);
-  });
 }
 
 function browserPath() {
@@ -84,8 +39,8 @@ function browserPath() {
 }
 
 async function main() {
-  const sim = await start(args.sim, ['--live', '--listen', '127.0.0.1:0', '--control', '127.0.0.1:0'],
-                          ['listening', 'control']);
+  const sim = (await start(args.sim, ['--live', '--listen', '127.0.0.1:0', '--control', '127.0.0.1:0'],
+                          ['listening', 'control'])).found;
   const controlPort = portOf(sim.control);
   const token = 'page-test-token-' + process.pid + '-' + Date.now();
   fs.writeFileSync(path.join(work, 'token'), token + '\n', {mode: 0o600});
@@ -120,7 +75,7 @@ name = "pump"
 type = 2
 address = 0
 `);
-  const gateway = await start(args.gateway, ['--config', config], ['http']);
+  const gateway = (await start(args.gateway, ['--config', config], ['http'])).found;
   const base = 'http://' + gateway.http;
 
   const browser = await chromium.launch({
@@ -196,19 +151,6 @@ address = 0
   } finally {
     await browser.close();
   }
-}
-
-// Stops a child with SIGTERM; resolves with its exit status (null when it had to be killed).
-function stop(child) {
-  return new Promise((resolve) => {
-    if (child.exitCode !== null) return resolve(child.exitCode);
-    const timer = setTimeout(() => child.kill('SIGKILL'), 10000);
-    child.on('exit', (code) => {
-      clearTimeout(timer);
-      resolve(code);
-    });
-    child.kill('SIGTERM');
-  });
 }
 
 main().then(async () => {
