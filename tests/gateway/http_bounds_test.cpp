@@ -159,7 +159,16 @@ TEST(HttpBounds, HostileClientsLeavePollingAndMetricsServed)
         ASSERT_TRUE(sendAll(fd, "GET /api/events HTTP/1.1\r\nHost: x\r\n\r\n"));
         streams.push_back(fd);
     }
-    std::this_thread::sleep_for(milliseconds(300));
+    // The server takes the streams in its own time (long under a sanitizer and load): the
+    // extra one is asked for once both are counted.
+    bool bothOpen = false;
+    for (const auto end = Clock::now() + seconds(10); !bothOpen && Clock::now() < end;) {
+        bothOpen = gateway.get("/metrics").find("jetter_gateway_http_event_streams 2") !=
+                   std::string::npos;
+        if (!bothOpen)
+            std::this_thread::sleep_for(milliseconds(50));
+    }
+    ASSERT_TRUE(bothOpen);
     {
         const httplib::Result extra = gateway.client()->Get("/api/events");
         ASSERT_TRUE(extra);
