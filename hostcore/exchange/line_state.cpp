@@ -58,6 +58,10 @@ void LineState::watch(int station, WallClock::time_point at)
 
 bool LineState::answered(int station, WallClock::time_point at)
 {
+    // As a rule the station answered the last time too: nothing changes.
+    const auto found = stations_.find(station);
+    if (found != stations_.end() && found->second.condition == StationCondition::Up)
+        return false;
     watch(station, at);
     return change(stations_[station], StationCondition::Up, at, QStringLiteral("answered"));
 }
