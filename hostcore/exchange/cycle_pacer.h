@@ -25,6 +25,8 @@ public:
     // When a cycle is to begin: the first begins at once; after a cycle ended, waits until
     // the next one is due, with `wait`. False when interrupted meanwhile.
     bool waitForCycleStart(const Wait &wait);
+    // Without a period the cycles start back to back: no need to ask.
+    bool paces() const { return interval_ > Clock::duration::zero(); }
 
 private:
     Clock::duration interval_;
