@@ -92,7 +92,6 @@ ExchangeLoop::ExchangeLoop(DriverLists &lists, Link &link, const std::vector<Hos
     for (const HostTag &tag : tags)
         summary_.tags.push_back(
             {tag.name, VariableFigures(), TagValue(), tag.dataType, tag.format});
-    loop_.observers.push_back(&pacer_);
     reply_.reserve(kReplyRoom);
     imageBytes_.reserve(kReplyRoom);
 }
@@ -519,6 +518,7 @@ void ExchangeLoop::checkCycleEnd()
     ++summary_.cycles;
     if (loop_.reportCycles)
         report_.cycleEnded(summary_.cycles, tagReadings(), line_);
+    pacer_.cycleEnded();
     for (ExchangeObserver *observer : loop_.observers)
         observer->cycleEnded();
     if (loop_.cycles && summary_.cycles >= *loop_.cycles)

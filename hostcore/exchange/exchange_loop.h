@@ -131,7 +131,7 @@ private:
     HostReport &report_;
     FrameTrace *trace_;
     LoopSettings loop_;
-    CyclePacer pacer_; // among the observers, so that it hears of every cycle end
+    CyclePacer pacer_; // told of every cycle end by checkCycleEnd, before the observers
     ReconnectBackoff backoff_;
     LateReplyGuard guard_;
     LineState line_;

@@ -15,15 +15,21 @@ double pointNs(double position)
 
 // The first whole nanosecond of each bucket, worked out once: a time is put into its bucket
 // by comparisons alone, so a bucket's start always lies in it.
-const std::array<std::int64_t, RoundTripHistogram::kBuckets> &bucketStarts()
+using BucketStarts = std::array<std::int64_t, RoundTripHistogram::kBuckets>;
+
+// Out of line, so that the functions that look up the tables stay small.
+[[gnu::noinline]] BucketStarts computedStarts()
 {
-    static const std::array<std::int64_t, RoundTripHistogram::kBuckets> starts = [] {
-        std::array<std::int64_t, RoundTripHistogram::kBuckets> edges{};
-        for (int bucket = 1; bucket < RoundTripHistogram::kBuckets; ++bucket)
-            edges[static_cast<std::size_t>(bucket)] =
-                static_cast<std::int64_t>(std::ceil(pointNs(bucket)));
-        return edges;
-    }();
+    BucketStarts edges{};
+    for (int bucket = 1; bucket < RoundTripHistogram::kBuckets; ++bucket)
+        edges[static_cast<std::size_t>(bucket)] =
+            static_cast<std::int64_t>(std::ceil(pointNs(bucket)));
+    return edges;
+}
+
+const BucketStarts &bucketStarts()
+{
+    static const BucketStarts starts = computedStarts();
     return starts;
 }
 
@@ -42,24 +48,28 @@ int searchedBucket(std::int64_t ns)
 constexpr int kCellBits = 5;
 constexpr int kCellsPerOctave = 1 << kCellBits;
 
-const std::array<std::int16_t, 64 * kCellsPerOctave> &cellBuckets()
+using CellBuckets = std::array<std::int16_t, 64 * kCellsPerOctave>;
+
+[[gnu::noinline]] CellBuckets computedCells()
 {
-    static const std::array<std::int16_t, 64 *kCellsPerOctave> first = [] {
-        std::array<std::int16_t, 64 * kCellsPerOctave> buckets{};
-        // Below 2^kCellBits ns every time is in the first bucket, as the table's zeros say.
-        for (int octave = kCellBits; octave < 63; ++octave) {
-            for (int cell = 0; cell < kCellsPerOctave; ++cell) {
-                const std::int64_t start = std::int64_t{kCellsPerOctave + cell}
-                                           << (octave - kCellBits);
-                buckets[static_cast<std::size_t>(octave * kCellsPerOctave + cell)] =
-                    static_cast<std::int16_t>(searchedBucket(start));
-            }
+    CellBuckets buckets{};
+    // Below 2^kCellBits ns every time is in the first bucket, as the table's zeros say.
+    for (int octave = kCellBits; octave < 63; ++octave) {
+        for (int cell = 0; cell < kCellsPerOctave; ++cell) {
+            const std::int64_t start = std::int64_t{kCellsPerOctave + cell} << (octave - kCellBits);
+            buckets[static_cast<std::size_t>(octave * kCellsPerOctave + cell)] =
+                static_cast<std::int16_t>(searchedBucket(start));
         }
-        for (int cell = 0; cell < kCellsPerOctave; ++cell)
-            buckets[static_cast<std::size_t>(63 * kCellsPerOctave + cell)] =
-                RoundTripHistogram::kBuckets - 1;
-        return buckets;
-    }();
+    }
+    for (int cell = 0; cell < kCellsPerOctave; ++cell)
+        buckets[static_cast<std::size_t>(63 * kCellsPerOctave + cell)] =
+            RoundTripHistogram::kBuckets - 1;
+    return buckets;
+}
+
+const CellBuckets &cellBuckets()
+{
+    static const CellBuckets first = computedCells();
     return first;
 }
 } // namespace
