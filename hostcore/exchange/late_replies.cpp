@@ -79,12 +79,6 @@ void LateReplyGuard::strayBytes(int station)
     trouble(owner);
 }
 
-void LateReplyGuard::sending()
-{
-    pending_ = false;
-    exchangedInDoubt_ = doubt_;
-}
-
 void LateReplyGuard::quietWindowPassed()
 {
     if (exchangedInDoubt_)

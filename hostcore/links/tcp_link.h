@@ -19,7 +19,7 @@
 #include "hostcore/links/file_descriptor.h"
 #include "hostcore/links/link.h"
 
-class TcpLink : public Link {
+class TcpLink final : public Link {
 public:
     TcpLink(const QString &host, std::uint16_t port) : host_(host), port_(port) {}
 
