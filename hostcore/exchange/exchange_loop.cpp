@@ -18,6 +18,9 @@ constexpr milliseconds kIdleWait(10);
 // this long after its last bytes.
 constexpr milliseconds kQuietAfterReply(20);
 
+// The bytes of a word element in GetRegisterData's output.
+constexpr int kImageWordBytes = 4;
+
 // Room kept in the reply buffer: more than any reply the driver expects.
 constexpr int kReplyRoom = 4096;
 
@@ -41,6 +44,16 @@ QString millisecondsText(Clock::duration duration)
 {
     return QStringLiteral("%1 ms").arg(std::chrono::duration<double, std::milli>(duration).count(),
                                        0, 'g', 12);
+}
+
+// The driver's image holds every element of the tag, and its address text is the plain
+// decimal of its address, so GetRegisterData writes each of its bytes: a buffer of that size
+// need not be emptied first.
+bool readsWhole(const HostTag &tag)
+{
+    return isDataType(tag.dataType) && tag.address >= 0 && tag.count > 0 &&
+           tag.count <= imageElements(tag.dataType) - tag.address &&
+           tag.addressText == QString::number(tag.address);
 }
 
 // A call ended a write or once-read: on the cyclic path none did, and nothing is to be done.
@@ -94,6 +107,9 @@ ExchangeLoop::ExchangeLoop(DriverLists &lists, Link &link, const std::vector<Hos
             {tag.name, VariableFigures(), TagValue(), tag.dataType, tag.format});
     reply_.reserve(kReplyRoom);
     imageBytes_.reserve(kReplyRoom);
+    wholeReads_.reserve(tags.size());
+    for (const HostTag &tag : tags)
+        wholeReads_.push_back(readsWhole(tag));
 }
 
 ExchangeSummary ExchangeLoop::run()
@@ -468,7 +484,8 @@ void ExchangeLoop::tagFinished(int index, bool good, Clock::time_point now,
         // value that the controller has not answered yet.
         const HostTag &tag = tags_[static_cast<std::size_t>(index)];
         const Clock::time_point goodUntil = now + maxAge_.at(now);
-        readImageInto(tag.dataType, tag.addressText, tag.count, tagValues_);
+        readImageInto(tag.dataType, tag.addressText, tag.count, tagValues_,
+                      wholeReads_[static_cast<std::size_t>(index)] != 0);
         passes_.readWell(index, tagValues_, at, goodUntil, readInDoubt_);
         nextAgeCheck_ = std::min(nextAgeCheck_, goodUntil);
     } else {
@@ -543,11 +560,15 @@ ExchangeLoop::readImage(std::int32_t dataType, const QString &addressText, std::
 }
 
 void ExchangeLoop::readImageInto(std::int32_t dataType, const QString &addressText,
-                                 std::int32_t count, std::vector<std::int32_t> &values)
+                                 std::int32_t count, std::vector<std::int32_t> &values, bool whole)
 {
-    // Emptied, the buffers keep their room: a read of the image allocates nothing. The bytes
-    // are emptied first, since the driver writes only what the image holds and leaves the rest.
-    imageBytes_.resize(0);
+    // The buffers keep their room: a read of the image allocates nothing. The driver writes
+    // only what the image holds and leaves the rest of the bytes as they were, so they are
+    // emptied first, unless every one of them is written: then they keep the size of the
+    // read, which the read of the same tag in the next pass finds as it is.
+    const int size = whole ? count * (isBitType(dataType) ? 1 : kImageWordBytes) : 0;
+    if (imageBytes_.size() != size)
+        imageBytes_.resize(size);
     if (api_.GetRegisterData(noName_, dataType, addressText, settings_.defaultStation, imageBytes_,
                              count) != 0)
         decodeImageValuesInto(dataType, imageBytes_, count, values);

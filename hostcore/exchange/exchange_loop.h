@@ -119,8 +119,9 @@ private:
     // The values the image holds, valid until the next call.
     const std::vector<std::int32_t> &readImage(std::int32_t dataType, const QString &addressText,
                                                std::int32_t count);
+    // `whole`: GetRegisterData writes every byte of the read (a tag inside the image).
     void readImageInto(std::int32_t dataType, const QString &addressText, std::int32_t count,
-                       std::vector<std::int32_t> &values);
+                       std::vector<std::int32_t> &values, bool whole = false);
 
     DriverLists &lists_;
     const DriverApi &api_;
@@ -148,6 +149,7 @@ private:
     std::vector<std::int32_t> imageValues_; // likewise
     std::vector<std::int32_t> tagValues_;   // a tag's, swapped with its last ones at each read
     const QString noName_;                  // GetRegisterData's unused name
+    std::vector<char> wholeReads_;          // per tag: readImageInto's `whole`
     int inFlightTag_ = -1;                  // the tag of the read in flight, -1: none
     bool stopping_ = false;
 };

@@ -17,8 +17,7 @@ double pointNs(double position)
 // by comparisons alone, so a bucket's start always lies in it.
 using BucketStarts = std::array<std::int64_t, RoundTripHistogram::kBuckets>;
 
-// Out of line, so that the functions that look up the tables stay small.
-[[gnu::noinline]] BucketStarts computedStarts()
+BucketStarts computedStarts()
 {
     BucketStarts edges{};
     for (int bucket = 1; bucket < RoundTripHistogram::kBuckets; ++bucket)
@@ -27,10 +26,13 @@ using BucketStarts = std::array<std::int64_t, RoundTripHistogram::kBuckets>;
     return edges;
 }
 
+// Built as the program starts, before any histogram counts (none is made before main()):
+// looked up without the check a function's own static would cost.
+const BucketStarts kStarts = computedStarts();
+
 const BucketStarts &bucketStarts()
 {
-    static const BucketStarts starts = computedStarts();
-    return starts;
+    return kStarts;
 }
 
 // The bucket of a time by a search of all the buckets' starts.
@@ -50,7 +52,7 @@ constexpr int kCellsPerOctave = 1 << kCellBits;
 
 using CellBuckets = std::array<std::int16_t, 64 * kCellsPerOctave>;
 
-[[gnu::noinline]] CellBuckets computedCells()
+CellBuckets computedCells()
 {
     CellBuckets buckets{};
     // Below 2^kCellBits ns every time is in the first bucket, as the table's zeros say.
@@ -67,11 +69,7 @@ using CellBuckets = std::array<std::int16_t, 64 * kCellsPerOctave>;
     return buckets;
 }
 
-const CellBuckets &cellBuckets()
-{
-    static const CellBuckets first = computedCells();
-    return first;
-}
+const CellBuckets kCells = computedCells();
 } // namespace
 
 int RoundTripHistogram::bucketOf(std::chrono::nanoseconds roundTrip)
@@ -82,7 +80,7 @@ int RoundTripHistogram::bucketOf(std::chrono::nanoseconds roundTrip)
     const auto bits = static_cast<unsigned long long>(ns);
     const int octave = 63 - __builtin_clzll(bits);
     const auto cell = static_cast<int>(bits >> (octave - kCellBits)) & (kCellsPerOctave - 1);
-    const int bucket = cellBuckets()[static_cast<std::size_t>(octave * kCellsPerOctave + cell)];
+    const int bucket = kCells[static_cast<std::size_t>(octave * kCellsPerOctave + cell)];
     return bucket + 1 < kBuckets && ns >= bucketStarts()[static_cast<std::size_t>(bucket + 1)]
                ? bucket + 1
                : bucket;
