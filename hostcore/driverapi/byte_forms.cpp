@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "hostcore/driverapi/byte_forms.h"
 
+#include <algorithm>
+
 #include "hostcore/driverapi/data_types.h"
 #include "hostcore/driverapi/wire_limits.h"
 
@@ -62,12 +64,21 @@ WritePlan planWrite(WireFraming framing, const VariableTarget &target,
 void decodeImageValuesInto(std::int32_t dataType, const QByteArray &bytes, std::int32_t count,
                            std::vector<std::int32_t> &values)
 {
-    values.clear();
     const int width = isBitType(dataType) ? 1 : kWordBytes;
-    for (int i = 0; i < count && (i + 1) * width <= bytes.size(); ++i) {
-        std::uint32_t bits = 0;
-        for (int b = width; b-- > 0;)
-            bits = bits << 8 | static_cast<std::uint8_t>(bytes.at(i * width + b));
-        values.push_back(static_cast<std::int32_t>(bits));
+    const int elements = std::max(0, std::min(count, static_cast<int>(bytes.size()) / width));
+    // A buffer read into before holds as many already, as a rule: then it keeps its size.
+    if (values.size() != static_cast<std::size_t>(elements))
+        values.resize(static_cast<std::size_t>(elements));
+    const auto *from = reinterpret_cast<const std::uint8_t *>(bytes.constData());
+    if (width == 1) {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = from[i];
+        return;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i, from += kWordBytes) {
+        // Least significant byte first.
+        const std::uint32_t bits = std::uint32_t{from[0]} | std::uint32_t{from[1]} << 8 |
+                                   std::uint32_t{from[2]} << 16 | std::uint32_t{from[3]} << 24;
+        values[i] = static_cast<std::int32_t>(bits);
     }
 }

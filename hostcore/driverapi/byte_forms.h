@@ -40,8 +40,8 @@ struct WritePlan {
 WritePlan planWrite(WireFraming framing, const VariableTarget &target,
                     const std::vector<std::int32_t> &values);
 
-// Decodes `count` elements that GetRegisterData put into `bytes`, into `values` (emptied
-// first, it keeps its room).
+// Decodes `count` elements that GetRegisterData put into `bytes` into `values`, which then
+// holds those alone (it keeps its room).
 void decodeImageValuesInto(std::int32_t dataType, const QByteArray &bytes, std::int32_t count,
                            std::vector<std::int32_t> &values);
 

@@ -3,21 +3,20 @@
 #define JETTER_HOSTCORE_EXCHANGE_CYCLE_PACER_H
 
 // --interval: cycles start at a fixed period, from the start of one to the start of the next.
-// The pacer hears of every cycle end as an observer, however the loop finds the end, and the
-// loop asks it whenever a cycle is to begin. A cycle that took longer than the period is
+// The loop tells the pacer of every cycle end, from the one place where a cycle ends, and
+// asks it whenever a cycle is to begin. A cycle that took longer than the period is
 // followed at once, and the period counts from that late start, so a stall is not made up
 // for by a burst of cycles.
 
 #include <functional>
 
-#include "hostcore/exchange/exchange_observer.h"
 #include "hostcore/exchange/interruptible_wait.h"
 
-class CyclePacer : public ExchangeObserver {
+class CyclePacer {
 public:
     explicit CyclePacer(Clock::duration interval) : interval_(interval) {}
 
-    void cycleEnded() override { ended_ = true; }
+    void cycleEnded() { ended_ = true; }
 
     // Waits until the time given; false when interrupted first.
     using Wait = std::function<bool(Clock::time_point)>;
@@ -25,6 +24,8 @@ public:
     // When a cycle is to begin: the first begins at once; after a cycle ended, waits until
     // the next one is due, with `wait`. False when interrupted meanwhile.
     bool waitForCycleStart(const Wait &wait);
+    // Without a period the cycles start back to back: no need to ask.
+    bool paces() const { return interval_ > Clock::duration::zero(); }
 
 private:
     Clock::duration interval_;

@@ -18,6 +18,9 @@ constexpr milliseconds kIdleWait(10);
 // this long after its last bytes.
 constexpr milliseconds kQuietAfterReply(20);
 
+// The bytes of a word element in GetRegisterData's output.
+constexpr int kImageWordBytes = 4;
+
 // Room kept in the reply buffer: more than any reply the driver expects.
 constexpr int kReplyRoom = 4096;
 
@@ -41,6 +44,22 @@ QString millisecondsText(Clock::duration duration)
 {
     return QStringLiteral("%1 ms").arg(std::chrono::duration<double, std::milli>(duration).count(),
                                        0, 'g', 12);
+}
+
+// The driver's image holds every element of the tag, and its address text is the plain
+// decimal of its address, so GetRegisterData writes each of its bytes: a buffer of that size
+// need not be emptied first.
+bool readsWhole(const HostTag &tag)
+{
+    return isDataType(tag.dataType) && tag.address >= 0 && tag.count > 0 &&
+           tag.count <= imageElements(tag.dataType) - tag.address &&
+           tag.addressText == QString::number(tag.address);
+}
+
+// A call ended a write or once-read: on the cyclic path none did, and nothing is to be done.
+bool endedAny(const EndedInCall &ended)
+{
+    return !ended.writes.empty() || !ended.onceReads.empty();
 }
 
 VariableLabel labelOf(const OnceRead &read)
@@ -86,9 +105,11 @@ ExchangeLoop::ExchangeLoop(DriverLists &lists, Link &link, const std::vector<Hos
     for (const HostTag &tag : tags)
         summary_.tags.push_back(
             {tag.name, VariableFigures(), TagValue(), tag.dataType, tag.format});
-    loop_.observers.push_back(&pacer_);
     reply_.reserve(kReplyRoom);
     imageBytes_.reserve(kReplyRoom);
+    wholeReads_.reserve(tags.size());
+    for (const HostTag &tag : tags)
+        wholeReads_.push_back(readsWhole(tag));
 }
 
 ExchangeSummary ExchangeLoop::run()
@@ -112,13 +133,15 @@ ExchangeSummary ExchangeLoop::run()
         line_.linkDown(startedAt, QStringLiteral("not open yet"));
     lineChanged();
     while (!stopping_ && !interruptRequested()) {
-        checkAges();
-        if (cycleDue() && !beginCycle())
+        const Clock::time_point now = Clock::now();
+        checkAges(now);
+        if (cycleDue() && !beginCycle(now))
             break;
         for (ExchangeObserver *observer : loop_.observers)
             observer->beforeRequest();
         const RequestAsked asked = lists_.next();
-        handleEnded(asked);
+        if (endedAny(asked))
+            handleEnded(asked);
         const RequestFrame *request = asked.request;
         if (request == nullptr) {
             const Clock::duration idle = std::max<Clock::duration>(loop_.gap, kIdleWait);
@@ -152,6 +175,7 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
     const int expected = request.expectedReplyLength;
     const int station = request.var.station;
     VariableFigures *figures = figuresOf(request.var);
+    const int tag = inFlightTag_;
     // One buffer for every reply: emptied, it keeps its bytes' room.
     QByteArray &reply = reply_;
     reply.resize(0);
@@ -164,6 +188,7 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
     const Clock::time_point sentAt = Clock::now();
     guard_.sending();
     lastStation_ = station;
+    Clock::time_point doneAt; // the one reading of the clock after the reply, for all below
     if (link_.send(request.frame, error)) {
         ++summary_.framesSent;
         if (figures != nullptr)
@@ -171,14 +196,15 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
         const ReadOutcome outcome = receive(expected, reply, sentAt + timeout, error);
         if (outcome == ReadOutcome::Interrupted)
             return false;
+        doneAt = Clock::now();
         if (figures != nullptr)
-            figures->roundTrips.add(Clock::now() - sentAt);
+            figures->roundTrips.add(doneAt - sentAt);
         if (outcome == ReadOutcome::Lost)
             linkLost(error);
     } else {
+        doneAt = Clock::now();
         linkLost(error);
     }
-    const Clock::time_point doneAt = Clock::now();
     const bool complete = expected < 0 ? !reply.isEmpty() : reply.size() >= expected;
     // A reply sooner than the line lets it answers an earlier request: it is dropped, and the
     // exchange failed.
@@ -198,14 +224,16 @@ bool ExchangeLoop::exchange(const RequestFrame &request)
         trace_->replied(reply, expected, result.code);
     for (ExchangeObserver *observer : loop_.observers)
         observer->answered(reply, result);
+    WallClock::time_point answeredAt;
     if (result.kind == ResultKind::Good) {
+        answeredAt = WallClock::now();
         backoff_.reset();
         guard_.answeredInTime(station);
         readInDoubt_ = readInDoubt_ || guard_.inDoubt();
-        if (line_.answered(station, WallClock::now()))
+        if (line_.answered(station, answeredAt))
             lineChanged();
     }
-    countResult(result, figures);
+    countResult(result, figures, tag, doneAt, answeredAt);
     if (loop_.exchanges && summary_.exchanges >= *loop_.exchanges)
         stopping_ = true;
     return true;
@@ -339,6 +367,7 @@ ReadOutcome ExchangeLoop::receive(int expectedLength, QByteArray &reply, Clock::
 
 VariableFigures *ExchangeLoop::figuresOf(const VarInfo &var)
 {
+    inFlightTag_ = -1;
     switch (roleOf(var)) {
     case VariableRole::Write:
         return &summary_.writes;
@@ -347,13 +376,17 @@ VariableFigures *ExchangeLoop::figuresOf(const VarInfo &var)
     case VariableRole::Read:
         break;
     }
-    const int tag = passes_.indexOf(var.name);
-    return tag < 0 ? nullptr : &summary_.tags[static_cast<std::size_t>(tag)].figures;
+    inFlightTag_ = passes_.indexOf(var.name);
+    return inFlightTag_ < 0 ? nullptr
+                            : &summary_.tags[static_cast<std::size_t>(inFlightTag_)].figures;
 }
 
-// `figures` are those of the variable that was in flight: after a retry the result record
-// still describes the variable finished before it.
-void ExchangeLoop::countResult(const ExchangeResult &result, VariableFigures *figures)
+// `figures` are those of the variable that was in flight, `inFlight` its place in the tag
+// list (-1: no tag): after a retry the result record still describes the variable finished
+// before it. `doneAt` is when the reply was complete, `answeredAt` likewise on the wall clock
+// for a good one.
+void ExchangeLoop::countResult(const ExchangeResult &result, VariableFigures *figures, int inFlight,
+                               Clock::time_point doneAt, WallClock::time_point answeredAt)
 {
     const int code = result.code;
     switch (result.kind) {
@@ -380,9 +413,17 @@ void ExchangeLoop::countResult(const ExchangeResult &result, VariableFigures *fi
         report_.givenUp(labelOf(record), code);
     if (result.finished && result.kind == ResultKind::Good && role == VariableRole::Write)
         report_.writeFinished(labelOf(record));
-    handleEnded(result);
-    if (result.finished && role == VariableRole::Read)
-        tagFinished(record, result.kind == ResultKind::Good);
+    if (endedAny(result))
+        handleEnded(result);
+    if (result.finished && role == VariableRole::Read) {
+        // The record names the variable that finished: as a rule the one in flight, found
+        // without a search.
+        const int tag = inFlight >= 0 && passes_.isTag(inFlight, record.name)
+                            ? inFlight
+                            : passes_.indexOf(record.name);
+        if (tag >= 0)
+            tagFinished(tag, result.kind == ResultKind::Good, doneAt, answeredAt);
+    }
     if (result.finished)
         readInDoubt_ = false;
     checkCycleEnd();
@@ -435,28 +476,25 @@ std::int32_t ExchangeLoop::stationOf(std::size_t tag) const
     return tag < loop_.tagStations.size() ? loop_.tagStations[tag] : settings_.defaultStation;
 }
 
-void ExchangeLoop::tagFinished(const VarInfo &result, bool good)
+void ExchangeLoop::tagFinished(int index, bool good, Clock::time_point now,
+                               WallClock::time_point at)
 {
-    const int index = passes_.indexOf(result.name);
-    if (index < 0)
-        return;
-    const Clock::time_point now = Clock::now();
     if (good) {
         // Read now, before any other variable is sent: later the image may hold a write's
         // value that the controller has not answered yet.
         const HostTag &tag = tags_[static_cast<std::size_t>(index)];
         const Clock::time_point goodUntil = now + maxAge_.at(now);
-        passes_.readWell(index, readImage(tag.dataType, tag.addressText, tag.count),
-                         WallClock::now(), goodUntil, readInDoubt_);
+        readImageInto(tag.dataType, tag.addressText, tag.count, tagValues_,
+                      wholeReads_[static_cast<std::size_t>(index)] != 0);
+        passes_.readWell(index, tagValues_, at, goodUntil, readInDoubt_);
         nextAgeCheck_ = std::min(nextAgeCheck_, goodUntil);
     } else {
         passes_.givenUp(index);
     }
-    // Into a record kept for it: a read allocates nothing.
-    passes_.liveInto(index, finished_);
-    told_[static_cast<std::size_t>(index)] = finished_.qualityAt(now);
+    const TagValue &value = passes_.live(index);
+    told_[static_cast<std::size_t>(index)] = value.qualityAt(now);
     for (ExchangeObserver *observer : loop_.observers)
-        observer->tagFinished(index, finished_);
+        observer->tagFinished(index, value);
 }
 
 bool ExchangeLoop::nothingLeft() const
@@ -476,12 +514,15 @@ bool ExchangeLoop::cycleDue()
 
 // The one place where a cycle begins: before the request for its first frame is asked for,
 // once --interval lets it (false when interrupted while waiting).
-bool ExchangeLoop::beginCycle()
+bool ExchangeLoop::beginCycle(Clock::time_point now)
 {
-    if (!pacer_.waitForCycleStart([this](Clock::time_point until) { return waitUntil(until); }))
-        return false;
+    if (pacer_.paces()) {
+        if (!pacer_.waitForCycleStart([this](Clock::time_point until) { return waitUntil(until); }))
+            return false;
+        now = Clock::now();
+    }
     passes_.beginPass();
-    maxAge_.passStarted(Clock::now());
+    maxAge_.passStarted(now);
     return true;
 }
 
@@ -494,6 +535,7 @@ void ExchangeLoop::checkCycleEnd()
     ++summary_.cycles;
     if (loop_.reportCycles)
         report_.cycleEnded(summary_.cycles, tagReadings(), line_);
+    pacer_.cycleEnded();
     for (ExchangeObserver *observer : loop_.observers)
         observer->cycleEnded();
     if (loop_.cycles && summary_.cycles >= *loop_.cycles)
@@ -513,13 +555,25 @@ std::vector<TagReading> ExchangeLoop::tagReadings() const
 const std::vector<std::int32_t> &
 ExchangeLoop::readImage(std::int32_t dataType, const QString &addressText, std::int32_t count)
 {
-    // Emptied, the buffers keep their room: a read of the image allocates nothing.
-    imageBytes_.resize(0);
-    imageValues_.clear();
-    if (api_.GetRegisterData(QString(), dataType, addressText, settings_.defaultStation,
-                             imageBytes_, count) != 0)
-        decodeImageValuesInto(dataType, imageBytes_, count, imageValues_);
+    readImageInto(dataType, addressText, count, imageValues_);
     return imageValues_;
+}
+
+void ExchangeLoop::readImageInto(std::int32_t dataType, const QString &addressText,
+                                 std::int32_t count, std::vector<std::int32_t> &values, bool whole)
+{
+    // The buffers keep their room: a read of the image allocates nothing. The driver writes
+    // only what the image holds and leaves the rest of the bytes as they were, so they are
+    // emptied first, unless every one of them is written: then they keep the size of the
+    // read, which the read of the same tag in the next pass finds as it is.
+    const int size = whole ? count * (isBitType(dataType) ? 1 : kImageWordBytes) : 0;
+    if (imageBytes_.size() != size)
+        imageBytes_.resize(size);
+    if (api_.GetRegisterData(noName_, dataType, addressText, settings_.defaultStation, imageBytes_,
+                             count) != 0)
+        decodeImageValuesInto(dataType, imageBytes_, count, values);
+    else
+        values.clear();
 }
 
 void ExchangeLoop::linkEvent(const QString &message)
@@ -574,7 +628,7 @@ void ExchangeLoop::tagsChanged()
     const Clock::time_point now = Clock::now();
     nextAgeCheck_ = Clock::time_point::max();
     for (std::size_t i = 0; i < tags_.size(); ++i) {
-        const TagValue value = passes_.live(static_cast<int>(i));
+        const TagValue &value = passes_.live(static_cast<int>(i));
         const ValueQuality quality = value.qualityAt(now);
         if ((quality == ValueQuality::Good || quality == ValueQuality::Uncertain) &&
             value.goodUntil)
@@ -587,16 +641,16 @@ void ExchangeLoop::tagsChanged()
     }
 }
 
-void ExchangeLoop::checkAges()
+void ExchangeLoop::checkAges(Clock::time_point now)
 {
-    if (Clock::now() >= nextAgeCheck_)
+    if (now >= nextAgeCheck_)
         tagsChanged();
 }
 
 bool ExchangeLoop::waitUntil(Clock::time_point until)
 {
     for (;;) {
-        checkAges();
+        checkAges(Clock::now());
         if (!sleepUntil(std::min(until, nextAgeCheck_)))
             return false;
         if (Clock::now() >= until)

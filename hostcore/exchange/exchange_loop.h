@@ -48,8 +48,8 @@
 #include "hostcore/links/link.h"
 #include "hostcore/report/frame_trace.h"
 #include "hostcore/report/host_report.h"
-#include "hostcore/work/host_tag.h"
 #include "hostcore/work/driver_lists.h"
+#include "hostcore/work/host_tag.h"
 #include "hostcore/work/pending_work.h"
 
 struct LoopSettings {
@@ -76,7 +76,8 @@ public:
     // program's own record of the writes and once-reads it handed over (empty for a program
     // that keeps its own books, as the gateway's write tracker does).
     ExchangeLoop(DriverLists &lists, Link &link, const std::vector<HostTag> &tags,
-                 PendingWork &work, HostReport &report, FrameTrace *trace, const LoopSettings &loop);
+                 PendingWork &work, HostReport &report, FrameTrace *trace,
+                 const LoopSettings &loop);
 
     ExchangeSummary run();
 
@@ -92,14 +93,17 @@ private:
     // Reads until the reply is complete or `deadline` (the send's time plus the timeout).
     ReadOutcome receive(int expectedLength, QByteArray &reply, Clock::time_point deadline,
                         QString &error);
-    void countResult(const ExchangeResult &result, VariableFigures *figures);
+    void countResult(const ExchangeResult &result, VariableFigures *figures, int inFlight,
+                     Clock::time_point doneAt, WallClock::time_point answeredAt);
     void handleEnded(const EndedInCall &ended);
-    void tagFinished(const VarInfo &result, bool good);
+    // The read of the tag at `index` finished at `now` (`at` on the wall clock).
+    void tagFinished(int index, bool good, Clock::time_point now, WallClock::time_point at);
     bool cycleDue();
-    bool beginCycle(); // false when interrupted
+    bool beginCycle(Clock::time_point now); // false when interrupted
     void checkCycleEnd();
     std::vector<TagReading> tagReadings() const;
-    VariableFigures *figuresOf(const VarInfo &var); // null for a cyclic entry that is no tag
+    // Null for a cyclic entry that is no tag; sets inFlightTag_.
+    VariableFigures *figuresOf(const VarInfo &var);
     bool nothingLeft() const;
     std::int32_t stationOf(std::size_t tag) const;
     bool reopenLink(); // false when interrupted
@@ -109,12 +113,15 @@ private:
     // Tells the observers of every tag whose quality is no longer the one they were told.
     void tagsChanged();
     // Runs tagsChanged once a value's maximum age may have passed.
-    void checkAges();
+    void checkAges(Clock::time_point now);
     // Waits until `until`, checking the values' ages on the way; false when interrupted.
     bool waitUntil(Clock::time_point until);
     // The values the image holds, valid until the next call.
     const std::vector<std::int32_t> &readImage(std::int32_t dataType, const QString &addressText,
                                                std::int32_t count);
+    // `whole`: GetRegisterData writes every byte of the read (a tag inside the image).
+    void readImageInto(std::int32_t dataType, const QString &addressText, std::int32_t count,
+                       std::vector<std::int32_t> &values, bool whole = false);
 
     DriverLists &lists_;
     const DriverApi &api_;
@@ -125,22 +132,25 @@ private:
     HostReport &report_;
     FrameTrace *trace_;
     LoopSettings loop_;
-    CyclePacer pacer_; // among the observers, so that it hears of every cycle end
+    CyclePacer pacer_; // told of every cycle end by checkCycleEnd, before the observers
     ReconnectBackoff backoff_;
     LateReplyGuard guard_;
     LineState line_;
     MaxAge maxAge_;
     ExchangeSummary summary_;
-    TagValue finished_; // the value of the tag whose read finished last
     TagPasses passes_;
     std::vector<ValueQuality> told_; // each tag's quality as the observers know it
     Clock::time_point nextAgeCheck_ = Clock::time_point::max();
-    bool readInDoubt_ = false;                // a frame of the variable in flight came in doubt
-    int lastStation_ = -1;                    // the station of the last request sent
-    bool startUpDone_ = false;                // the first writes and once-reads are done
+    bool readInDoubt_ = false; // a frame of the variable in flight came in doubt
+    int lastStation_ = -1;     // the station of the last request sent
+    bool startUpDone_ = false; // the first writes and once-reads are done
     QByteArray reply_;
     QByteArray imageBytes_;                 // readImage's, kept from call to call
     std::vector<std::int32_t> imageValues_; // likewise
+    std::vector<std::int32_t> tagValues_;   // a tag's, swapped with its last ones at each read
+    const QString noName_;                  // GetRegisterData's unused name
+    std::vector<char> wholeReads_;          // per tag: readImageInto's `whole`
+    int inFlightTag_ = -1;                  // the tag of the read in flight, -1: none
     bool stopping_ = false;
 };
 

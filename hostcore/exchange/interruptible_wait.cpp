@@ -12,14 +12,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+volatile std::sig_atomic_t interruption::requested = 0;
+
 namespace {
 int interruptPipe[2] = {-1, -1};
-volatile std::sig_atomic_t interrupted = 0;
 std::atomic<int> blockingDescriptor{-1}; // lock-free, so the handler may read it
 
 extern "C" void onInterrupt(int)
 {
-    interrupted = 1;
+    interruption::requested = 1;
     const char byte = 1;
     const int savedErrno = errno;
     [[maybe_unused]] const ssize_t written = write(interruptPipe[1], &byte, 1);
@@ -52,7 +53,7 @@ WaitOutcome waitFor(int fd, short events, Clock::time_point deadline)
         if (ready < 0 && errno != EINTR)
             return fd >= 0 ? WaitOutcome::Ready : WaitOutcome::TimedOut; // let read() tell
 
-        if (interrupted != 0 || (fds[0].revents & POLLIN) != 0)
+        if (interruption::requested != 0 || (fds[0].revents & POLLIN) != 0)
             return WaitOutcome::Interrupted;
         if (ready > 0 && fd >= 0 && fds[1].revents != 0)
             return WaitOutcome::Ready;
@@ -74,16 +75,11 @@ void installInterruptHandlers()
     signal(SIGPIPE, SIG_IGN);
 }
 
-bool interruptRequested()
-{
-    return interrupted != 0;
-}
-
 void shutDownOnInterrupt(int fd)
 {
     blockingDescriptor.store(fd);
     // A signal that came before the store found no descriptor to shut down.
-    if (fd >= 0 && interrupted != 0)
+    if (fd >= 0 && interruption::requested != 0)
         shutdown(fd, SHUT_RDWR);
 }
 

@@ -8,6 +8,7 @@
 // The pipe stays readable, so every later wait returns Interrupted as well.
 
 #include <chrono>
+#include <csignal>
 
 using Clock = std::chrono::steady_clock;
 
@@ -17,7 +18,16 @@ enum class WaitOutcome { Ready, TimedOut, Interrupted };
 // socket then fails with EPIPE instead of ending the program).
 void installInterruptHandlers();
 
-bool interruptRequested();
+namespace interruption {
+// Set by the handlers; read through interruptRequested().
+extern volatile std::sig_atomic_t requested;
+} // namespace interruption
+
+// Inline: the loop asks before every call that may wait.
+inline bool interruptRequested()
+{
+    return interruption::requested != 0;
+}
 
 // A descriptor that the host blocks on without polling the pipe (a socket read with a
 // receive timeout): SIGINT or SIGTERM shuts it down, so a blocked call returns at once.

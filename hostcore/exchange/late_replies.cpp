@@ -53,7 +53,11 @@ void LateReplyGuard::trouble(int station)
 
 void LateReplyGuard::answeredInTime(int station)
 {
-    Station &state = stations_[station];
+    // A station without an entry has the configured timeout: nothing to count.
+    const auto found = stations_.find(station);
+    if (found == stations_.end())
+        return;
+    Station &state = found->second;
     if (state.factor > 1 && ++state.goodInTime >= kGoodRepliesToShrink) {
         state.factor = 1;
         state.goodInTime = 0;
@@ -73,12 +77,6 @@ void LateReplyGuard::strayBytes(int station)
     state.factor = std::min(state.factor * 2, kLongestFactor);
     state.goodInTime = 0;
     trouble(owner);
-}
-
-void LateReplyGuard::sending()
-{
-    pending_ = false;
-    exchangedInDoubt_ = doubt_;
 }
 
 void LateReplyGuard::quietWindowPassed()

@@ -61,7 +61,11 @@ public:
     bool quietFirst() const { return quiet() && (pending_ || doubt_); }
     // A quiet late window passed without a byte: after an exchange in doubt, the doubt is over.
     void quietWindowPassed();
-    void sending();
+    void sending()
+    {
+        pending_ = false;
+        exchangedInDoubt_ = doubt_;
+    }
 
     // A value read now is uncertain: the line is in doubt.
     bool inDoubt() const { return doubt_; }

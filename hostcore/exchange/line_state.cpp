@@ -56,14 +56,17 @@ void LineState::watch(int station, WallClock::time_point at)
                               QStringLiteral("not reached yet")};
 }
 
-bool LineState::answered(int station, WallClock::time_point at)
+bool LineState::answeredAnew(int station, WallClock::time_point at)
 {
+    answeredLast_ = station;
     watch(station, at);
     return change(stations_[station], StationCondition::Up, at, QStringLiteral("answered"));
 }
 
 bool LineState::timedOut(int station, WallClock::time_point at, const QString &reason)
 {
+    if (answeredLast_ == station)
+        answeredLast_.reset();
     watch(station, at);
     return change(stations_[station], StationCondition::Silent, at, reason);
 }

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "hostcore/tags/tag_value.h"
@@ -47,7 +48,11 @@ public:
     // Each returns true when the state changed.
     bool linkUp(WallClock::time_point at, const QString &reason);
     bool linkDown(WallClock::time_point at, const QString &reason);
-    bool answered(int station, WallClock::time_point at);
+    bool answered(int station, WallClock::time_point at)
+    {
+        // As a rule the station that answered last answers again: nothing changes.
+        return answeredLast_ == station ? false : answeredAnew(station, at);
+    }
     bool timedOut(int station, WallClock::time_point at, const QString &reason);
     // A station known before its first exchange (the tags' own): down until then.
     void watch(int station, WallClock::time_point at);
@@ -59,8 +64,11 @@ public:
     std::vector<StationState> stations() const;
 
 private:
+    bool answeredAnew(int station, WallClock::time_point at);
+
     LinkState link_;
     std::map<int, StationState> stations_; // their own state, whatever the link's
+    std::optional<int> answeredLast_;      // a station that is up: the last one that answered
 };
 
 // What a log tells of the stations: one that falls silent, and one that answers again after

@@ -13,16 +13,20 @@ void MaxAge::passStarted(Clock::time_point at)
 {
     if (lastStart_) {
         lastLength_ = at - *lastStart_;
-        while (!longest_.empty() && longest_.back().length <= lastLength_)
+        while (longest_.size() > front_ && longest_.back().length <= lastLength_)
             longest_.pop_back();
         longest_.push_back({at, lastLength_});
     } else {
         firstStart_ = at;
     }
     lastStart_ = at;
-    while (!longest_.empty() && at - longest_.front().ended > kWindow)
-        longest_.pop_front();
-    expired_ = 0;
+    while (front_ < longest_.size() && at - longest_[front_].ended > kWindow)
+        ++front_;
+    if (front_ > 0 && 2 * front_ >= longest_.size()) {
+        longest_.erase(longest_.begin(), longest_.begin() + static_cast<std::ptrdiff_t>(front_));
+        front_ = 0;
+    }
+    expired_ = front_;
 }
 
 Clock::duration MaxAge::at(Clock::time_point now) const
@@ -32,7 +36,7 @@ Clock::duration MaxAge::at(Clock::time_point now) const
     // Entries that left the window since the last pass began are passed over; they go at
     // the next pass's start. An earlier `now` than the last one looks from the front again.
     if (now < lastQuery_)
-        expired_ = 0;
+        expired_ = front_;
     lastQuery_ = now;
     while (expired_ < longest_.size() && now - longest_[expired_].ended > kWindow)
         ++expired_;

@@ -15,8 +15,8 @@
 // tag, thousands of them a minute, as with a pass of thousands of tags.
 
 #include <cstddef>
-#include <deque>
 #include <optional>
+#include <vector>
 
 #include "hostcore/exchange/interruptible_wait.h"
 
@@ -34,8 +34,11 @@ private:
     };
 
     std::optional<Clock::duration> configured_;
-    std::deque<Pass> longest_;        // lengths falling from front to back
-    mutable std::size_t expired_ = 0; // entries at the front that have left the window
+    // Lengths falling from front_ to the back; the entries before front_ have gone. A vector
+    // whose front moves, compacted once half of it is gone: no allocation once it has room.
+    std::vector<Pass> longest_;
+    std::size_t front_ = 0;
+    mutable std::size_t expired_ = 0; // entries from front_ on that have left the window
     mutable Clock::time_point lastQuery_;
     std::optional<Clock::time_point> firstStart_, lastStart_;
     Clock::duration lastLength_{0};

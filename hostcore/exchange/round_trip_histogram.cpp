@@ -15,16 +15,24 @@ double pointNs(double position)
 
 // The first whole nanosecond of each bucket, worked out once: a time is put into its bucket
 // by comparisons alone, so a bucket's start always lies in it.
-const std::array<std::int64_t, RoundTripHistogram::kBuckets> &bucketStarts()
+using BucketStarts = std::array<std::int64_t, RoundTripHistogram::kBuckets>;
+
+BucketStarts computedStarts()
 {
-    static const std::array<std::int64_t, RoundTripHistogram::kBuckets> starts = [] {
-        std::array<std::int64_t, RoundTripHistogram::kBuckets> edges{};
-        for (int bucket = 1; bucket < RoundTripHistogram::kBuckets; ++bucket)
-            edges[static_cast<std::size_t>(bucket)] =
-                static_cast<std::int64_t>(std::ceil(pointNs(bucket)));
-        return edges;
-    }();
-    return starts;
+    BucketStarts edges{};
+    for (int bucket = 1; bucket < RoundTripHistogram::kBuckets; ++bucket)
+        edges[static_cast<std::size_t>(bucket)] =
+            static_cast<std::int64_t>(std::ceil(pointNs(bucket)));
+    return edges;
+}
+
+// Built as the program starts, before any histogram counts (none is made before main()):
+// looked up without the check a function's own static would cost.
+const BucketStarts kStarts = computedStarts();
+
+const BucketStarts &bucketStarts()
+{
+    return kStarts;
 }
 
 // The bucket of a time by a search of all the buckets' starts.
@@ -35,35 +43,47 @@ int searchedBucket(std::int64_t ns)
     return std::max(0, static_cast<int>(above - starts.begin()) - 1);
 }
 
-// For each power of two, the bucket that holds it: a time from 2^k to 2^(k+1) ns lies in the
-// dozen buckets from the one of 2^k to the one of 2^(k+1) (a doubling spans 40 x log10 2 =
-// 12.04 buckets), so a time is found by a search of a dozen starts instead of all of them.
-const std::array<int, 64> &octaveBuckets()
+// A time is put into its bucket by its leading bit and the five bits below it: that cell of
+// the time line spans at most 1/32 of its lower end, less than a bucket's 5.9 %, so at most
+// one bucket starts inside it. The cell's first bucket comes from this table, and one
+// comparison with the start of the next tells whether the time lies past it.
+constexpr int kCellBits = 5;
+constexpr int kCellsPerOctave = 1 << kCellBits;
+
+using CellBuckets = std::array<std::int16_t, 64 * kCellsPerOctave>;
+
+CellBuckets computedCells()
 {
-    static const std::array<int, 64> first = [] {
-        std::array<int, 64> buckets{};
-        for (int k = 0; k < 63; ++k)
-            buckets[static_cast<std::size_t>(k)] = searchedBucket(std::int64_t{1} << k);
-        buckets[63] = RoundTripHistogram::kBuckets - 1;
-        return buckets;
-    }();
-    return first;
+    CellBuckets buckets{};
+    // Below 2^kCellBits ns every time is in the first bucket, as the table's zeros say.
+    for (int octave = kCellBits; octave < 63; ++octave) {
+        for (int cell = 0; cell < kCellsPerOctave; ++cell) {
+            const std::int64_t start = std::int64_t{kCellsPerOctave + cell} << (octave - kCellBits);
+            buckets[static_cast<std::size_t>(octave * kCellsPerOctave + cell)] =
+                static_cast<std::int16_t>(searchedBucket(start));
+        }
+    }
+    for (int cell = 0; cell < kCellsPerOctave; ++cell)
+        buckets[static_cast<std::size_t>(63 * kCellsPerOctave + cell)] =
+            RoundTripHistogram::kBuckets - 1;
+    return buckets;
 }
+
+const CellBuckets kCells = computedCells();
 } // namespace
 
 int RoundTripHistogram::bucketOf(std::chrono::nanoseconds roundTrip)
 {
     const std::int64_t ns = roundTrip.count();
-    if (ns <= 0)
+    if (ns < kCellsPerOctave)
         return 0;
-    const auto &starts = bucketStarts();
-    const auto octave =
-        static_cast<std::size_t>(63 - __builtin_clzll(static_cast<unsigned long long>(ns)));
-    const auto &first = octaveBuckets();
-    const auto from = starts.begin() + first[octave];
-    const auto to =
-        octave + 1 < first.size() ? starts.begin() + first[octave + 1] + 1 : starts.end();
-    return static_cast<int>(std::upper_bound(from, to, ns) - starts.begin()) - 1;
+    const auto bits = static_cast<unsigned long long>(ns);
+    const int octave = 63 - __builtin_clzll(bits);
+    const auto cell = static_cast<int>(bits >> (octave - kCellBits)) & (kCellsPerOctave - 1);
+    const int bucket = kCells[static_cast<std::size_t>(octave * kCellsPerOctave + cell)];
+    return bucket + 1 < kBuckets && ns >= bucketStarts()[static_cast<std::size_t>(bucket + 1)]
+               ? bucket + 1
+               : bucket;
 }
 
 std::chrono::nanoseconds RoundTripHistogram::bucketStart(int bucket)
@@ -86,6 +106,8 @@ void RoundTripHistogram::add(std::chrono::nanoseconds roundTrip, std::uint64_t t
         blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(index), Block{});
         used_ = static_cast<std::uint16_t>(used_ | bit);
     }
+    lastBlock_ = static_cast<std::int8_t>(block);
+    lastIndex_ = static_cast<std::uint8_t>(index);
     std::uint32_t &counter = blocks_[index][static_cast<std::size_t>(bucket % kBlockBuckets)];
     const std::uint64_t sum = std::uint64_t{counter} + times;
     counter = static_cast<std::uint32_t>(sum);

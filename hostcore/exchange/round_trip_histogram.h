@@ -30,20 +30,23 @@ public:
     static constexpr std::int64_t kHighestNs = 60000000000LL; // 60 s: inside the last bucket
     static constexpr int kBuckets = 312;                      // 40 x log10(60 s / 1 us), rounded up
 
-    // Inline for a bucket whose block is there already, as nearly every round trip's is.
+    // Inline for a time in the block the last one counted in, as nearly every round trip
+    // of a line is.
     void add(std::chrono::nanoseconds roundTrip)
     {
         const std::int64_t ns = roundTrip.count();
         const int bucket = bucketOf(roundTrip);
-        const int block = bucket / kBlockBuckets;
-        std::uint32_t *counter =
-            (static_cast<unsigned>(used_) >> block) & 1u ? counterOf(bucket, block) : nullptr;
-        if (counter == nullptr || *counter == std::numeric_limits<std::uint32_t>::max() || ns < 0 ||
-            count_ == 0) {
+        if (bucket / kBlockBuckets != lastBlock_ || ns < 0 || count_ == 0) {
             add(roundTrip, 1);
             return;
         }
-        ++*counter;
+        std::uint32_t &counter =
+            blocks_[lastIndex_][static_cast<std::size_t>(bucket % kBlockBuckets)];
+        if (counter == std::numeric_limits<std::uint32_t>::max()) {
+            add(roundTrip, 1);
+            return;
+        }
+        ++counter;
         minNs_ = std::min(minNs_, ns);
         maxNs_ = std::max(maxNs_, ns);
         ++count_;
@@ -74,16 +77,12 @@ private:
     using Block = std::array<std::uint32_t, kBlockBuckets>;
 
     std::uint64_t bucketCount(int bucket, std::uint32_t low) const;
-    // The counter of a bucket whose block is in use.
-    std::uint32_t *counterOf(int bucket, int block)
-    {
-        const auto below = static_cast<unsigned>(used_) & ((1u << block) - 1u);
-        return &blocks_[static_cast<std::size_t>(__builtin_popcount(below))]
-                       [static_cast<std::size_t>(bucket % kBlockBuckets)];
-    }
 
     std::vector<Block> blocks_; // the blocks in use, in the order of their buckets
     std::uint16_t used_ = 0;    // bit b: block b is one of blocks_
+    // The block of the last time added, and its place in blocks_ (-1: none yet).
+    std::int8_t lastBlock_ = -1;
+    std::uint8_t lastIndex_ = 0;
     // For a bucket whose counter passed 2^32: how many times it did.
     std::vector<std::pair<std::int32_t, std::uint64_t>> carried_;
     std::uint64_t count_ = 0;

@@ -10,25 +10,12 @@ TagPasses::TagPasses(const std::vector<HostTag> &tags) : states_(tags.size())
     }
 }
 
-// The driver's entries carry copies of the tags' names, which share their text: the same
-// characters at the same place need no comparison.
-bool TagPasses::isTag(int tag, const QString &name) const
-{
-    const QString &own = names_[static_cast<std::size_t>(tag)];
-    return own.size() == name.size() && (own.constData() == name.constData() || own == name);
-}
-
-int TagPasses::indexOf(const QString &name) const
+int TagPasses::search(const QString &name) const
 {
     if (names_.empty())
         return -1;
-    const int next = lastFound_ + 1 == static_cast<int>(names_.size()) ? 0 : lastFound_ + 1;
-    for (const int tag : {lastFound_, next}) {
-        if (isTag(tag, name)) {
-            lastFound_ = tag;
-            return tag;
-        }
-    }
+    if (isTag(lastFound_, name))
+        return lastFound_;
     const int found = index_.value(name, -1);
     if (found >= 0)
         lastFound_ = found;
@@ -43,17 +30,35 @@ void TagPasses::finished(State &state)
     }
 }
 
-void TagPasses::readWell(int tag, const std::vector<std::int32_t> &values, WallClock::time_point at,
+// The live quality, from the flags: given up until the next good read, stale from the
+// silence or the loss until it, uncertain when read in doubt.
+void TagPasses::settle(State &state)
+{
+    TagValue &live = state.live;
+    if (state.givenUp)
+        live.quality = ValueQuality::GivenUp;
+    else if (!live.lastGood)
+        live.quality = ValueQuality::NeverRead;
+    else if (state.staled)
+        live.quality = ValueQuality::Stale;
+    else if (state.uncertain)
+        live.quality = ValueQuality::Uncertain;
+    else
+        live.quality = ValueQuality::Good;
+}
+
+void TagPasses::readWell(int tag, std::vector<std::int32_t> &values, WallClock::time_point at,
                          std::optional<Clock::time_point> goodUntil, bool uncertain)
 {
     State &state = states_[static_cast<std::size_t>(tag)];
-    state.lastGood.assign(values.begin(), values.end()); // its room stays from pass to pass
-    state.lastGoodAt = at;
-    state.goodUntil = goodUntil;
+    state.live.values.swap(values);
+    state.live.lastGood = at;
+    state.live.goodUntil = goodUntil;
     state.uncertain = uncertain;
     state.staled = false;
     state.givenUp = false;
     state.lastGoodPass = pass_;
+    settle(state);
     finished(state);
 }
 
@@ -62,6 +67,7 @@ void TagPasses::givenUp(int tag)
     State &state = states_[static_cast<std::size_t>(tag)];
     state.givenUp = true;
     state.givenUpPass = pass_;
+    settle(state);
     finished(state);
 }
 
@@ -74,7 +80,8 @@ void TagPasses::staleAll()
 void TagPasses::stale(int tag)
 {
     State &state = states_[static_cast<std::size_t>(tag)];
-    state.staled = state.staled || state.lastGoodAt.has_value();
+    state.staled = state.staled || state.live.lastGood.has_value();
+    settle(state);
 }
 
 void TagPasses::beginPass()
@@ -86,47 +93,18 @@ void TagPasses::beginPass()
         state.finishedInPass = false;
 }
 
-bool TagPasses::passComplete() const
-{
-    return open_ && finishedInPass_ == states_.size();
-}
-
 void TagPasses::endPass()
 {
     open_ = false;
 }
 
-TagValue TagPasses::live(int tag) const
-{
-    TagValue value;
-    liveInto(tag, value);
-    return value;
-}
-
-void TagPasses::liveInto(int tag, TagValue &value) const
-{
-    const State &state = states_[static_cast<std::size_t>(tag)];
-    value.values.assign(state.lastGood.begin(), state.lastGood.end());
-    value.quality = ValueQuality::Good;
-    value.lastGood = state.lastGoodAt;
-    value.goodUntil = state.goodUntil;
-    if (state.givenUp)
-        value.quality = ValueQuality::GivenUp;
-    else if (!state.lastGoodAt)
-        value.quality = ValueQuality::NeverRead;
-    else if (state.staled)
-        value.quality = ValueQuality::Stale;
-    else if (state.uncertain)
-        value.quality = ValueQuality::Uncertain;
-}
-
 TagValue TagPasses::value(int tag, Clock::time_point now) const
 {
     const State &state = states_[static_cast<std::size_t>(tag)];
-    TagValue value = live(tag);
+    TagValue value = state.live;
     if (state.givenUpPass == pass_)
         value.quality = ValueQuality::GivenUp;
-    else if (!state.lastGoodAt)
+    else if (!value.lastGood)
         value.quality = ValueQuality::NeverRead;
     else if (state.lastGoodPass < pass_)
         value.quality = ValueQuality::Stale;

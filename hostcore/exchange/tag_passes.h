@@ -30,15 +30,33 @@ public:
     explicit TagPasses(const std::vector<HostTag> &tags);
 
     // The tag's position in the list, -1 for a name that is no tag. The driver hands the
-    // cyclic entries out in the list's order, so the tag last found and the one after it are
-    // tried first.
-    int indexOf(const QString &name) const;
+    // cyclic entries out in the list's order, so the tag after the one last found and that
+    // one are tried first.
+    int indexOf(const QString &name) const
+    {
+        const int next = lastFound_ + 1 < static_cast<int>(names_.size()) ? lastFound_ + 1 : 0;
+        if (!names_.empty() && isTag(next, name)) {
+            lastFound_ = next;
+            return next;
+        }
+        return search(name);
+    }
+    // `name` is the name of the tag at `tag`, a place in the list. The driver's entries
+    // carry copies of the tags' names, which share their text: the same characters at the
+    // same place need no comparison.
+    bool isTag(int tag, const QString &name) const
+    {
+        const QString &own = names_[static_cast<std::size_t>(tag)];
+        return own.size() == name.size() && (own.constData() == name.constData() || own == name);
+    }
 
-    // A read of the tag finished: well, with the values the image holds now, good until
-    // `goodUntil` (none: no maximum age) and uncertain when read while the line was in doubt;
-    // or given up.
-    void readWell(int tag, const std::vector<std::int32_t> &values, WallClock::time_point at,
+    // A read of the tag finished well: `values`, taken from the image now, become its values
+    // and `values` gets the ones it had, so that both keep their room from read to read. Good
+    // until `goodUntil` (none: no maximum age) and uncertain when read while the line was in
+    // doubt.
+    void readWell(int tag, std::vector<std::int32_t> &values, WallClock::time_point at,
                   std::optional<Clock::time_point> goodUntil, bool uncertain);
+    // Or it was given up.
     void givenUp(int tag);
     // The station fell silent or the link went down: every value read well so far is stale
     // until its tag's next good read.
@@ -49,19 +67,18 @@ public:
     void beginPass();
     bool passOpen() const { return open_; }
     // Open, and every tag finished since it began.
-    bool passComplete() const;
+    bool passComplete() const { return open_ && finishedInPass_ == states_.size(); }
     void endPass();
 
-    TagValue live(int tag) const;
-    // live() into `value`, whose vector keeps its room: no allocation once it has it.
-    void liveInto(int tag, TagValue &value) const;
+    // Kept up to date by every change above, valid until the next.
+    const TagValue &live(int tag) const { return states_[static_cast<std::size_t>(tag)].live; }
     TagValue value(int tag, Clock::time_point now) const;
 
 private:
     struct State {
-        std::vector<std::int32_t> lastGood;
-        std::optional<WallClock::time_point> lastGoodAt;
-        std::optional<Clock::time_point> goodUntil;
+        // The values, the time and the maximum age of the last good read, with the quality
+        // that the flags below give them.
+        TagValue live;
         bool uncertain = false; // the last good read came while the line was in doubt
         bool staled = false;    // the station fell silent or the link went down since
         bool givenUp = false;   // the last read was given up
@@ -70,8 +87,9 @@ private:
         bool finishedInPass = false;
     };
 
+    int search(const QString &name) const; // indexOf past the next tag
     void finished(State &state);
-    bool isTag(int tag, const QString &name) const;
+    static void settle(State &state);
 
     QHash<QString, int> index_;
     std::vector<QString> names_;

@@ -121,16 +121,13 @@ bool TcpLink::setReceiveTimeout(Clock::duration left)
     return true;
 }
 
-std::optional<ReadOutcome> TcpLink::unreadable(QString &error) const
+ReadOutcome TcpLink::unreadable(QString &error) const
 {
     if (!isOpen()) {
         error = QStringLiteral("not connected");
         return ReadOutcome::Lost;
     }
-    // An interrupt shuts the socket down, so that it would look closed.
-    if (interruptRequested())
-        return ReadOutcome::Interrupted;
-    return std::nullopt;
+    return ReadOutcome::Interrupted;
 }
 
 ReadOutcome TcpLink::lost(ssize_t got, int failure, QString &error)
@@ -148,8 +145,8 @@ ReadOutcome TcpLink::dropStrayInput(QByteArray &dropped, Clock::time_point liste
     // nothing. A closure while the loop was idle shows here, before the frame goes out.
     char buffer[kReadChunk];
     for (;;) {
-        if (const std::optional<ReadOutcome> outcome = unreadable(error))
-            return *outcome;
+        if (!readable())
+            return unreadable(error);
         const ssize_t got = recv(socket_.get(), buffer, sizeof buffer, MSG_DONTWAIT);
         if (got > 0)
             dropped.append(buffer, static_cast<int>(got));
@@ -193,8 +190,8 @@ bool TcpLink::send(const QByteArray &frame, QString &error)
 ReadOutcome TcpLink::readSome(QByteArray &reply, Clock::time_point deadline, QString &error)
 {
     for (;;) {
-        if (const std::optional<ReadOutcome> outcome = unreadable(error))
-            return *outcome;
+        if (!readable())
+            return unreadable(error);
         const Clock::duration left = deadline - Clock::now();
         if (left <= Clock::duration::zero())
             return ReadOutcome::TimedOut;

@@ -16,12 +16,10 @@
 
 #include <sys/types.h>
 
-#include <optional>
-
 #include "hostcore/links/file_descriptor.h"
 #include "hostcore/links/link.h"
 
-class TcpLink : public Link {
+class TcpLink final : public Link {
 public:
     TcpLink(const QString &host, std::uint16_t port) : host_(host), port_(port) {}
 
@@ -39,8 +37,11 @@ public:
 
 private:
     void closeSocket();
-    // Lost when closed, Interrupted after SIGINT or SIGTERM; none when the socket may be read.
-    std::optional<ReadOutcome> unreadable(QString &error) const;
+    // Open, and no SIGINT or SIGTERM came (an interrupt shuts the socket down, so that it
+    // would look closed).
+    bool readable() const { return isOpen() && !interruptRequested(); }
+    // Why not: Lost when closed, else Interrupted.
+    ReadOutcome unreadable(QString &error) const;
     // Closes the socket after a receive that found it closed (0) or failed; Lost.
     ReadOutcome lost(ssize_t got, int failure, QString &error);
     bool setReceiveTimeout(Clock::duration left); // false when setting it failed

@@ -98,4 +98,41 @@ TEST_P(OnceRead, CallbackReportsTheValueOnTheController)
 
 INSTANTIATE_TEST_SUITE_P(BothVariants, OnceRead, ::testing::Values("delimited", "length-prefixed"),
                          FramingName());
+// Tags of different sizes and types, one whose address is written with a leading zero and one
+// at the image's end, read in every pass between once-reads of other sizes: each value is its
+// own, whatever size the read before it had.
+TEST(ReadBackMixed, TagsOfEverySizeKeepTheirOwnValuesBetweenOnceReads)
+{
+    const HostResult result = runHost({"--framing",     "length-prefixed",
+                                       "--tag",         "a:6:40:3",
+                                       "--tag",         "b:6:500",
+                                       "--tag",         "c:1:101:2",
+                                       "--tag",         "z:6:050",
+                                       "--tag",         "e:6:4999",
+                                       "--write",       "a=1,2,3",
+                                       "--write",       "b=-5",
+                                       "--write",       "c=1,0",
+                                       "--write",       "z=77",
+                                       "--write",       "e=9",
+                                       "--read-once",   "6:40:3",
+                                       "--read-once",   "1:101",
+                                       "--repeat-work", "1",
+                                       "--cycles",      "3",
+                                       "--gap",         "0",
+                                       "--json"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const QJsonObject expected =
+        QJsonDocument::fromJson(R"({"a":[1,2,3],"b":-5,"c":[1,0],"z":77,"e":9})").object();
+    const std::vector<QJsonObject> cycles = result.eventsOf("cycle");
+    ASSERT_EQ(cycles.size(), 3u) << result.out;
+    // The first pass may read a tag before its write went out; from the second on, all stand.
+    for (std::size_t i = 1; i < cycles.size(); ++i)
+        EXPECT_EQ(cycles[i].value(QLatin1String("values")).toObject(), expected) << result.out;
+    const std::vector<QJsonObject> reads = result.eventsOf("once-read");
+    ASSERT_GE(reads.size(), 4u) << result.out;
+    for (std::size_t i = 0; i + 1 < reads.size(); i += 2) {
+        EXPECT_EQ(reads[i].value(QLatin1String("values")), jsonValue("[1,2,3]")) << i;
+        EXPECT_EQ(reads[i + 1].value(QLatin1String("values")).toInt(), 1) << i;
+    }
+}
 } // namespace
