@@ -5,6 +5,7 @@
 
 #include "hostcore/driverapi/driver_setup.h"
 #include "hostcore/driverapi/wire_limits.h"
+#include "hostcore/work/address_number.h"
 
 namespace {
 // setRegisterMode 2 makes SetRegisterData queue writes for the controller.
@@ -72,7 +73,7 @@ WriteAdded DriverLists::addWrite(WorkId id, const QString &name, std::int32_t da
                                  const QString &addressText, std::int32_t station,
                                  const QByteArray &data, std::int32_t count, std::int32_t hostId)
 {
-    const Target target{effectiveStation(station), dataType, addressText.toInt(), count};
+    const Target target{effectiveStation(station), dataType, addressNumber(addressText), count};
     const std::size_t before = writes_.size();
     const std::int32_t size = api_.SetRegisterData(name, dataType, addressText, station, data,
                                                    count, hostId, kWriteSubId);
