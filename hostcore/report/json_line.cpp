@@ -9,7 +9,7 @@
 
 void JsonLine::begin()
 {
-    used_ = 0;
+    clear();
     append('{');
     first_ = true;
 }
@@ -45,11 +45,33 @@ void JsonLine::number(std::int64_t value)
     append(digits, static_cast<std::size_t>(written.ptr - digits));
 }
 
-void JsonLine::member(const char *name, const QString &value)
+void JsonLine::member(const char *name, const QString &text)
 {
-    const QByteArray bytes = value.toUtf8();
     key(name);
-    string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    value(text);
+}
+
+void JsonLine::value(const QString &text)
+{
+    // Names and options are nearly always printable ASCII: their characters are copied
+    // straight into the line, without a UTF-8 copy of the text first.
+    const QChar *const chars = text.constData();
+    const auto size = static_cast<std::size_t>(text.size());
+    if (used_ + size + 2 > line_.size())
+        grow(size + 2);
+    char *out = line_.data() + used_;
+    *out++ = '"';
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t unit = chars[i].unicode();
+        if (unit < 0x20 || unit > 0x7E || unit == '"' || unit == '\\') {
+            const QByteArray bytes = text.toUtf8();
+            string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+            return;
+        }
+        *out++ = static_cast<char>(unit);
+    }
+    *out = '"';
+    used_ += size + 2;
 }
 
 void JsonLine::member(const char *name, const std::string &value)
@@ -60,11 +82,16 @@ void JsonLine::member(const char *name, const std::string &value)
 
 void JsonLine::member(const char *name, const std::vector<std::int32_t> &values)
 {
+    key(name);
+    value(values);
+}
+
+void JsonLine::value(const std::vector<std::int32_t> &values)
+{
     if (values.size() == 1) {
-        member(name, std::int64_t{values.front()});
+        number(values.front());
         return;
     }
-    key(name);
     append('[');
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0)
@@ -83,5 +110,11 @@ void JsonLine::rawMember(const char *name, const std::string &json)
 std::string_view JsonLine::end()
 {
     append('}');
+    return {line_.data(), used_};
+}
+
+std::string_view JsonLine::endLine()
+{
+    append("}\n", 2);
     return {line_.data(), used_};
 }

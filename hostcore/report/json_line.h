@@ -20,6 +20,13 @@ class JsonLine {
 public:
     // Starts a new object; the buffer keeps its room.
     void begin();
+    // Starts a new line without its opening brace, for a line written with raw() from its
+    // first byte.
+    void clear()
+    {
+        used_ = 0;
+        first_ = true;
+    }
     void member(const char *name, std::int64_t value)
     {
         key(name);
@@ -36,9 +43,24 @@ public:
     void member(const char *key, const std::vector<std::int32_t> &values);
     // A member whose value is JSON already.
     void rawMember(const char *key, const std::string &json);
+
+    // The report's own text as it is: keys with their quotes and colons, commas, and words
+    // that need no escaping. A line of a fixed shape is written as a few of these and the
+    // values between them; a member() after it starts with a comma.
+    void raw(std::string_view text)
+    {
+        append(text.data(), text.size());
+        first_ = false;
+    }
+    // A value alone, without its key.
+    void value(std::int64_t number) { this->number(number); }
+    void value(const QString &text);
+    void value(const std::vector<std::int32_t> &values);
     // Closes the object and returns the line, without its newline, valid until the next
     // begin().
     std::string_view end();
+    // The same with the newline.
+    std::string_view endLine();
 
 private:
     // The report's own words, never escaped. Inline, like append: the sizes of the literals

@@ -63,8 +63,9 @@ public:
 private:
     void writeEvent(const char *event, nlohmann::json object);
     void writeLine(std::string_view line);
-    void variableMembers(const VariableLabel &variable, const char *event,
-                         const char *finished = nullptr);
+    void writeFullLine(std::string_view line); // with its newline
+    void variableMembers(const VariableLabel &variable, std::string_view event,
+                         std::string_view finished = {});
 
     std::FILE *out_;
     std::optional<ValueFormat> forAll_;
