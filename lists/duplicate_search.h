@@ -5,7 +5,7 @@
 // The search behind the duplicate checks of the write and once-read lists: linear, from the
 // front, so that the lowest index that matches is the one found. An add compares against
 // up to a full list of 1024 entries, so a comparison must be cheap: an entry's address is
-// looked at first, four entries a step, and only an entry with the address asked for is
+// looked at first, eight entries a step, and only an entry with the address asked for is
 // compared whole. The caller holds listMutex.
 
 #include <QList>
@@ -18,13 +18,16 @@
 template <typename Same>
 int firstSameEntry(const QList<VarInfo *> &list, int from, std::int32_t address, Same same)
 {
+    constexpr int kStep = 8;
     const int size = list.size();
     int i = from;
-    for (; i + 4 <= size; i += 4) {
+    for (; i + kStep <= size; i += kStep) {
         if (list.at(i)->address != address && list.at(i + 1)->address != address &&
-            list.at(i + 2)->address != address && list.at(i + 3)->address != address)
+            list.at(i + 2)->address != address && list.at(i + 3)->address != address &&
+            list.at(i + 4)->address != address && list.at(i + 5)->address != address &&
+            list.at(i + 6)->address != address && list.at(i + 7)->address != address)
             continue;
-        for (int j = i; j < i + 4; ++j) {
+        for (int j = i; j < i + kStep; ++j) {
             if (list.at(j)->address == address && same(*list.at(j)))
                 return j;
         }

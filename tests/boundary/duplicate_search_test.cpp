@@ -2,7 +2,7 @@
 // The duplicate checks of the write and once-read lists on long lists: a new write takes the
 // place of the first waiting write of its target behind the head, which is never compared;
 // a once-read like any entry, the head included, is not added. Entries of the same address
-// that differ elsewhere stand in front of the match, in every place of a step of four.
+// that differ elsewhere stand in front of the match, in every place of a step of eight.
 
 #include <ostream>
 #include <vector>
@@ -37,12 +37,17 @@ std::vector<SearchCase> searchCases()
         {"WriteTakesTheFirstMatchBehindTheHead", List::write, 12, {0, 7}, {}, 7},
         {"WriteTakesTheLowerOfTwoInOneStep", List::write, 12, {5, 6}, {}, 5},
         {"WriteMatchInTheTailAfterTheSteps", List::write, 12, {11}, {}, 11},
-        {"WriteSkipsNearMatchesInFront", List::write, 12, {4, 8}, {1, 2, 3}, 4},
+        {"WriteSkipsNearMatchesInFront",
+         List::write,
+         20,
+         {12, 16},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9},
+         12},
         {"WriteWithOnlyNearMatchesIsAppended", List::write, 12, {}, allBehindTheHead, -1},
         {"WriteMatchesTheLastOfAFullList", List::write, 1024, {1023}, {1, 500}, 1023},
         {"WriteWithoutMatchIsDroppedFromAFullList", List::write, 1024, {}, {0, 1023}, -2},
         {"OnceReadLikeTheHeadIsADuplicate", List::onceRead, 12, {0}, {}, 1},
-        {"OnceReadSkipsNearMatchesInFront", List::onceRead, 12, {11}, {0, 1, 2, 3, 4, 5}, 1},
+        {"OnceReadSkipsNearMatchesInFront", List::onceRead, 20, {17}, {0, 1, 2, 3, 4, 5, 9, 16}, 1},
         {"OnceReadInTheSecondPlaceOfAStep", List::onceRead, 12, {5}, {4}, 1},
         {"OnceReadWithOnlyNearMatchesIsAdded", List::onceRead, 12, {}, allBehindTheHead, 0},
         {"OnceReadMatchesTheLastOfAFullList", List::onceRead, 1024, {1023}, {1022}, 1},
