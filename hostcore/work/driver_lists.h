@@ -155,17 +155,25 @@ private:
         std::int32_t station;
     };
     using WriteList = std::list<WriteEntry>;
+    using WaitingIndex = std::unordered_map<Target, WriteList::iterator, TargetHash>;
 
     std::int32_t effectiveStation(std::int32_t station) const;
     void endWriteHead(WorkEnd end, EndedInCall &ended);
     void purge(std::int32_t station, EndedInCall &ended);
+    void indexWaiting(const Target &target, WriteList::iterator entry);
+    void unindex(WaitingIndex::iterator index);
 
     const DriverApi &api_;
     ComInfo &settings_;
     WriteList writes_; // in the driver's order; the head is in flight or the next to go
     // The entries behind the head by their variable: the one a new write merges into.
-    std::unordered_map<Target, WriteList::iterator, TargetHash> waiting_;
+    WaitingIndex waiting_;
     std::list<OnceReadEntry> onceReads_;
+    // The nodes of entries that ended, kept for the next ones: lists that fill and drain
+    // again and again allocate nothing.
+    WriteList spareWrites_;
+    std::list<OnceReadEntry> spareOnceReads_;
+    std::vector<WaitingIndex::node_type> spareIndex_;
 };
 
 #endif
