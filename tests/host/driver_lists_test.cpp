@@ -230,7 +230,7 @@ TEST_P(DriverListsRules, TellWhatTheDriverDid)
     std::string sent;
     std::string ended;
     const auto note = [&](const EndedInCall &call) {
-        for (const std::vector<EndedWork> *list : {&call.writes, &call.onceReads}) {
+        for (const EndedWorkList *list : {&call.writes, &call.onceReads}) {
             for (const EndedWork &work : *list)
                 ended += (ended.empty() ? "" : ", ") +
                          names.at(static_cast<std::size_t>(work.id - 1)) + " " + wordOf(work.end);
