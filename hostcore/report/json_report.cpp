@@ -3,7 +3,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
+
+#include <stdio_ext.h>
+#include <unistd.h>
 
 #include "hostcore/driverapi/result_codes.h"
 #include "hostcore/report/line_state_json.h"
@@ -141,10 +145,27 @@ void JsonReport::writeEvent(const char *event, json object)
     writeLine(object.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
+// One system call for the line, without stdio's copy and its flush: the line goes out
+// whole, after whatever the stream still holds. A stream without a descriptor (in memory)
+// takes it through stdio.
 void JsonReport::writeFullLine(std::string_view line)
 {
-    std::fwrite(line.data(), 1, line.size(), out_);
-    std::fflush(out_);
+    const int descriptor = fileno(out_);
+    if (descriptor < 0) {
+        std::fwrite(line.data(), 1, line.size(), out_);
+        std::fflush(out_);
+        return;
+    }
+    if (__fpending(out_) != 0)
+        std::fflush(out_);
+    while (!line.empty()) {
+        const ssize_t written = ::write(descriptor, line.data(), line.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return; // as a failed flush: the line is lost, the run goes on
+        line.remove_prefix(static_cast<std::size_t>(written));
+    }
 }
 
 void JsonReport::writeLine(std::string_view line)
