@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 void JsonLine::begin()
@@ -36,13 +35,6 @@ void JsonLine::string(const char *bytes, std::size_t size)
     append('"');
     append(bytes, size);
     append('"');
-}
-
-void JsonLine::number(std::int64_t value)
-{
-    char digits[24];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value);
-    append(digits, static_cast<std::size_t>(written.ptr - digits));
 }
 
 void JsonLine::member(const char *name, const QString &text)

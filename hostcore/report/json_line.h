@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -82,7 +83,16 @@ private:
     }
     void append(char byte) { append(&byte, 1); }
     void grow(std::size_t size);
-    void number(std::int64_t value);
+    // Straight into the line, inline as the appends: a line has several numbers.
+    void number(std::int64_t value)
+    {
+        constexpr std::size_t kLongest = 20; // -9223372036854775808
+        if (used_ + kLongest > line_.size())
+            grow(kLongest);
+        char *const at = line_.data() + used_;
+        const auto written = std::to_chars(at, at + kLongest, value);
+        used_ += static_cast<std::size_t>(written.ptr - at);
+    }
 
     std::vector<char> line_; // the bytes written so far are the first `used_`
     std::size_t used_ = 0;
