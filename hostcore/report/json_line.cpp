@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 void JsonLine::begin()
@@ -43,6 +44,18 @@ void JsonLine::member(const char *name, const QString &text)
     value(text);
 }
 
+namespace {
+// The characters a JSON string holds as they are: printable ASCII but quote and backslash.
+constexpr std::array<bool, 128> plainCharacters()
+{
+    std::array<bool, 128> plain{};
+    for (std::size_t c = 0x20; c < 0x7F; ++c)
+        plain[c] = c != '"' && c != '\\';
+    return plain;
+}
+constexpr std::array<bool, 128> kPlain = plainCharacters();
+} // namespace
+
 void JsonLine::value(const QString &text)
 {
     // Names and options are nearly always printable ASCII: their characters are copied
@@ -55,7 +68,7 @@ void JsonLine::value(const QString &text)
     *out++ = '"';
     for (std::size_t i = 0; i < size; ++i) {
         const char16_t unit = chars[i].unicode();
-        if (unit < 0x20 || unit > 0x7E || unit == '"' || unit == '\\') {
+        if (unit >= kPlain.size() || !kPlain[unit]) {
             const QByteArray bytes = text.toUtf8();
             string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
             return;

@@ -148,10 +148,14 @@ void JsonReport::writeEvent(const char *event, json object)
 // One system call for the line, without stdio's copy and its flush: the line goes out
 // whole, after whatever the stream still holds. A stream without a descriptor (in memory)
 // takes it through stdio.
+JsonReport::JsonReport(std::FILE *out, std::optional<ValueFormat> forAll)
+    : out_(out), descriptor_(fileno(out)), forAll_(forAll)
+{
+}
+
 void JsonReport::writeFullLine(std::string_view line)
 {
-    const int descriptor = fileno(out_);
-    if (descriptor < 0) {
+    if (descriptor_ < 0) {
         std::fwrite(line.data(), 1, line.size(), out_);
         std::fflush(out_);
         return;
@@ -159,7 +163,7 @@ void JsonReport::writeFullLine(std::string_view line)
     if (__fpending(out_) != 0)
         std::fflush(out_);
     while (!line.empty()) {
-        const ssize_t written = ::write(descriptor, line.data(), line.size());
+        const ssize_t written = ::write(descriptor_, line.data(), line.size());
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)

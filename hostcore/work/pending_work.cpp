@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "hostcore/work/pending_work.h"
 
+#include <utility>
+
 namespace {
 constexpr std::size_t kFirstRing = 64;
 } // namespace
@@ -34,16 +36,16 @@ void PendingWork::dropTakenFront()
     }
 }
 
-WorkId PendingWork::addWrite(const PendingWrite &write)
+WorkId PendingWork::addWrite(PendingWrite write)
 {
-    append().write = write;
+    append().write = std::move(write);
     ++writes_;
     return firstId_ + used_ - 1;
 }
 
-WorkId PendingWork::addOnceRead(const OnceRead &read)
+WorkId PendingWork::addOnceRead(OnceRead read)
 {
-    append().onceRead = read;
+    append().onceRead = std::move(read);
     ++onceReads_;
     return firstId_ + used_ - 1;
 }

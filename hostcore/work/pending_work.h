@@ -46,8 +46,8 @@ struct DroppedWork {
 class PendingWork {
 public:
     // The id to hand the model with the entry.
-    WorkId addWrite(const PendingWrite &write);
-    WorkId addOnceRead(const OnceRead &read);
+    WorkId addWrite(PendingWrite write);
+    WorkId addOnceRead(OnceRead read);
 
     // The entry, which is no longer pending; none for an id not kept here.
     std::optional<PendingWrite> takeWrite(WorkId id);
