@@ -21,9 +21,11 @@ void WorkRepeater::cycleEnded()
         return;
     cyclesSince_ = 0;
     ++batches_;
-    if (!planned_.fit(lists_.settings(), writes_.size()))
-        planned_ = planWrites(lists_.settings(), writes_);
-    queueWrites(lists_, writes_, planned_, work_, report_, numbering_);
+    if (!writes_.empty()) {
+        if (!planned_.fit(lists_.settings(), writes_.size()))
+            planned_ = planWrites(lists_.settings(), writes_);
+        queueWrites(lists_, writes_, planned_, work_, report_, numbering_);
+    }
     QString error; // the same once-reads were taken before; a refusal only leaves one out
     queueOnceReads(lists_, onceReads_, work_, error, numbering_);
     numbering_.firstHostSubId += static_cast<std::int32_t>(onceReads_.size());

@@ -203,20 +203,20 @@ void DriverLists::endWriteHead(WorkEnd end, EndedInCall &ended)
 
 void DriverLists::indexWaiting(const Target &target, WriteList::iterator entry)
 {
-    const auto known = waiting_.find(target);
-    if (known != waiting_.end()) {
-        known->second = entry;
-        return;
-    }
     if (spareIndex_.empty()) {
-        waiting_.emplace(target, entry);
+        waiting_.insert_or_assign(target, entry);
         return;
     }
     WaitingIndex::node_type node = std::move(spareIndex_.back());
     spareIndex_.pop_back();
     node.key() = target;
     node.mapped() = entry;
-    waiting_.insert(std::move(node));
+    WaitingIndex::insert_return_type inserted = waiting_.insert(std::move(node));
+    if (!inserted.inserted) {
+        // The variable has an entry already: it now names this one, and the node is kept.
+        inserted.position->second = entry;
+        spareIndex_.push_back(std::move(inserted.node));
+    }
 }
 
 void DriverLists::unindex(WaitingIndex::iterator index)

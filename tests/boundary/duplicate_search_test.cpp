@@ -2,7 +2,7 @@
 // The duplicate checks of the write and once-read lists on long lists: a new write takes the
 // place of the first waiting write of its target behind the head, which is never compared;
 // a once-read like any entry, the head included, is not added. Entries of the same address
-// that differ elsewhere stand in front of the match, in every place of a step of eight.
+// that differ elsewhere stand in front of the match, in every place of a step of sixteen.
 
 #include <ostream>
 #include <vector>
@@ -30,26 +30,27 @@ constexpr std::int32_t kSearchedAddress = 500;
 std::vector<SearchCase> searchCases()
 {
     std::vector<int> allBehindTheHead;
-    for (int i = 1; i < 12; ++i)
+    for (int i = 1; i < 40; ++i)
         allBehindTheHead.push_back(i);
+    // The whole first step of sixteen and the start of the second.
+    std::vector<int> nearFirst18;
+    for (int i = 0; i < 18; ++i)
+        nearFirst18.push_back(i);
     return {
         {"WriteLikeTheHeadOnlyIsAppended", List::write, 12, {0}, {}, -1},
         {"WriteTakesTheFirstMatchBehindTheHead", List::write, 12, {0, 7}, {}, 7},
-        {"WriteTakesTheLowerOfTwoInOneStep", List::write, 12, {5, 6}, {}, 5},
-        {"WriteMatchInTheTailAfterTheSteps", List::write, 12, {11}, {}, 11},
-        {"WriteSkipsNearMatchesInFront",
-         List::write,
-         20,
-         {12, 16},
-         {1, 2, 3, 4, 5, 6, 7, 8, 9},
-         12},
-        {"WriteWithOnlyNearMatchesIsAppended", List::write, 12, {}, allBehindTheHead, -1},
+        {"WriteTakesTheLowerOfTwoInOneStep", List::write, 20, {5, 6}, {}, 5},
+        {"WriteMatchInTheTailAfterTheSteps", List::write, 20, {19}, {}, 19},
+        {"WriteInTheFirstPlaceOfTheSecondStep", List::write, 40, {17}, {}, 17},
+        {"WriteSkipsNearMatchesInFront", List::write, 40, {20, 33}, nearFirst18, 20},
+        {"WriteWithOnlyNearMatchesIsAppended", List::write, 40, {}, allBehindTheHead, -1},
         {"WriteMatchesTheLastOfAFullList", List::write, 1024, {1023}, {1, 500}, 1023},
         {"WriteWithoutMatchIsDroppedFromAFullList", List::write, 1024, {}, {0, 1023}, -2},
         {"OnceReadLikeTheHeadIsADuplicate", List::onceRead, 12, {0}, {}, 1},
-        {"OnceReadSkipsNearMatchesInFront", List::onceRead, 20, {17}, {0, 1, 2, 3, 4, 5, 9, 16}, 1},
-        {"OnceReadInTheSecondPlaceOfAStep", List::onceRead, 12, {5}, {4}, 1},
-        {"OnceReadWithOnlyNearMatchesIsAdded", List::onceRead, 12, {}, allBehindTheHead, 0},
+        {"OnceReadSkipsNearMatchesInFront", List::onceRead, 40, {35}, nearFirst18, 1},
+        {"OnceReadInTheSecondPlaceOfAStep", List::onceRead, 20, {5}, {4}, 1},
+        {"OnceReadInTheFirstPlaceOfTheSecondStep", List::onceRead, 40, {16}, {}, 1},
+        {"OnceReadWithOnlyNearMatchesIsAdded", List::onceRead, 40, {}, allBehindTheHead, 0},
         {"OnceReadMatchesTheLastOfAFullList", List::onceRead, 1024, {1023}, {1022}, 1},
         {"OnceReadWithoutMatchIsDroppedFromAFullList", List::onceRead, 1024, {}, {7}, 0},
     };
