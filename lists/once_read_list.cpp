@@ -2,6 +2,7 @@
 #include "core/address_text.h"
 #include "core/com_info_fields.h"
 #include "core/scoped_lock.h"
+#include "lists/duplicate_search.h"
 #include "lists/list_operations.h"
 #include "lists/var_list.h"
 
@@ -14,11 +15,8 @@ bool sameOnceRead(const VarInfo &a, const VarInfo &b)
 
 bool waitsAlready(const QList<VarInfo *> &list, const VarInfo &var)
 {
-    for (const VarInfo *entry : list) {
-        if (sameOnceRead(*entry, var))
-            return true;
-    }
-    return false;
+    return firstSameEntry(list, 0, var.address,
+                          [&](const VarInfo &entry) { return sameOnceRead(entry, var); }) >= 0;
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/scoped_lock.h"
+#include "lists/duplicate_search.h"
 #include "lists/list_operations.h"
 #include "lists/var_list.h"
 
@@ -20,11 +21,11 @@ std::int32_t addWriteVar(Jetter &driver, const VarInfo &var, std::int32_t mode)
         return appendVarCopy(list, var);
 
     // The head is the write in flight: it is never compared or overwritten.
-    for (int i = 1; i < list.size(); ++i) {
-        if (sameWriteTarget(*list.at(i), var)) {
-            *list[i] = var;
-            return list.size();
-        }
+    const int same = firstSameEntry(
+        list, 1, var.address, [&](const VarInfo &entry) { return sameWriteTarget(entry, var); });
+    if (same >= 0) {
+        *list[same] = var;
+        return list.size();
     }
     if (list.size() < kListLimit)
         appendVarCopy(list, var);

@@ -434,6 +434,8 @@ void ExchangeLoop::countResult(const ExchangeResult &result, VariableFigures *fi
 // result record, also when the host does not keep it, as the gateway does not).
 void ExchangeLoop::handleEnded(const EndedInCall &ended)
 {
+    if (ended.writes.empty() && ended.onceReads.empty())
+        return; // the most calls: nothing ended but a cyclic read
     DroppedWork dropped;
     for (const EndedWork &write : ended.writes) {
         const std::optional<PendingWrite> known = work_.takeWrite(write.id);
@@ -460,10 +462,12 @@ void ExchangeLoop::handleEnded(const EndedInCall &ended)
             continue;
         }
         const bool well = onceRead.end == WorkEnd::Done;
-        report_.onceReadFinished(
-            labelOf(*read), well,
+        // Both sides are references: the values read are not copied.
+        static const std::vector<std::int32_t> kNoValues;
+        const std::vector<std::int32_t> &values =
             well ? readImage(read->target.dataType, read->target.addressText, read->target.count)
-                 : std::vector<std::int32_t>());
+                 : kNoValues;
+        report_.onceReadFinished(labelOf(*read), well, values);
     }
     if (dropped.writes.empty() && dropped.onceReads.empty())
         return;

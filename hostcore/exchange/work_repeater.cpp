@@ -9,8 +9,8 @@ constexpr std::int32_t kLastFirstSubId = 1000000000;
 WorkRepeater::WorkRepeater(DriverLists &lists, const std::vector<WriteRequest> &writes,
                            const std::vector<VariableTarget> &onceReads, PendingWork &work,
                            HostReport &report, const WorkNumbering &numbering, int everyCycles)
-    : lists_(lists), writes_(writes), onceReads_(onceReads), work_(work),
-      report_(report), numbering_(numbering), everyCycles_(everyCycles)
+    : lists_(lists), writes_(writes), onceReads_(onceReads), work_(work), report_(report),
+      numbering_(numbering), everyCycles_(everyCycles)
 {
     numbering_.firstHostSubId += static_cast<std::int32_t>(onceReads_.size());
 }
@@ -21,7 +21,11 @@ void WorkRepeater::cycleEnded()
         return;
     cyclesSince_ = 0;
     ++batches_;
-    queueWrites(lists_, writes_, work_, report_, numbering_);
+    if (!writes_.empty()) {
+        if (!planned_.fit(lists_.settings(), writes_.size()))
+            planned_ = planWrites(lists_.settings(), writes_);
+        queueWrites(lists_, writes_, planned_, work_, report_, numbering_);
+    }
     QString error; // the same once-reads were taken before; a refusal only leaves one out
     queueOnceReads(lists_, onceReads_, work_, error, numbering_);
     numbering_.firstHostSubId += static_cast<std::int32_t>(onceReads_.size());

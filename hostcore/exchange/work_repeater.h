@@ -31,6 +31,7 @@ private:
     PendingWork &work_;
     HostReport &report_;
     WorkNumbering numbering_;
+    PlannedWrites planned_; // the writes' driver calls, made again when the framing changes
     int everyCycles_;
     int cyclesSince_ = 0;
     int batches_ = 0;

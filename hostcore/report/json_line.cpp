@@ -4,12 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
+#include <array>
 #include <cstring>
 
 void JsonLine::begin()
 {
-    used_ = 0;
+    clear();
     append('{');
     first_ = true;
 }
@@ -38,18 +38,45 @@ void JsonLine::string(const char *bytes, std::size_t size)
     append('"');
 }
 
-void JsonLine::number(std::int64_t value)
+void JsonLine::member(const char *name, const QString &text)
 {
-    char digits[24];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value);
-    append(digits, static_cast<std::size_t>(written.ptr - digits));
+    key(name);
+    value(text);
 }
 
-void JsonLine::member(const char *name, const QString &value)
+namespace {
+// The characters a JSON string holds as they are: printable ASCII but quote and backslash.
+constexpr std::array<bool, 128> plainCharacters()
 {
-    const QByteArray bytes = value.toUtf8();
-    key(name);
-    string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    std::array<bool, 128> plain{};
+    for (std::size_t c = 0x20; c < 0x7F; ++c)
+        plain[c] = c != '"' && c != '\\';
+    return plain;
+}
+constexpr std::array<bool, 128> kPlain = plainCharacters();
+} // namespace
+
+void JsonLine::value(const QString &text)
+{
+    // Names and options are nearly always printable ASCII: their characters are copied
+    // straight into the line, without a UTF-8 copy of the text first.
+    const QChar *const chars = text.constData();
+    const auto size = static_cast<std::size_t>(text.size());
+    if (used_ + size + 2 > line_.size())
+        grow(size + 2);
+    char *out = line_.data() + used_;
+    *out++ = '"';
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t unit = chars[i].unicode();
+        if (unit >= kPlain.size() || !kPlain[unit]) {
+            const QByteArray bytes = text.toUtf8();
+            string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+            return;
+        }
+        *out++ = static_cast<char>(unit);
+    }
+    *out = '"';
+    used_ += size + 2;
 }
 
 void JsonLine::member(const char *name, const std::string &value)
@@ -60,11 +87,16 @@ void JsonLine::member(const char *name, const std::string &value)
 
 void JsonLine::member(const char *name, const std::vector<std::int32_t> &values)
 {
+    key(name);
+    value(values);
+}
+
+void JsonLine::value(const std::vector<std::int32_t> &values)
+{
     if (values.size() == 1) {
-        member(name, std::int64_t{values.front()});
+        number(values.front());
         return;
     }
-    key(name);
     append('[');
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0)
@@ -83,5 +115,11 @@ void JsonLine::rawMember(const char *name, const std::string &json)
 std::string_view JsonLine::end()
 {
     append('}');
+    return {line_.data(), used_};
+}
+
+std::string_view JsonLine::endLine()
+{
+    append("}\n", 2);
     return {line_.data(), used_};
 }

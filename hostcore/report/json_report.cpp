@@ -3,7 +3,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
+
+#include <stdio_ext.h>
+#include <unistd.h>
 
 #include "hostcore/driverapi/result_codes.h"
 #include "hostcore/report/line_state_json.h"
@@ -35,7 +39,7 @@ json valuesTextJson(const std::vector<std::int32_t> &values, int dataType, Value
     return texts;
 }
 
-const char *roleName(VariableRole role)
+std::string_view roleName(VariableRole role)
 {
     switch (role) {
     case VariableRole::Write:
@@ -55,7 +59,7 @@ json variableJson(const VariableLabel &variable)
             {"count", variable.count},         {"station", variable.station}};
 }
 
-const char *routeName(WriteRoute route)
+std::string_view routeName(WriteRoute route)
 {
     switch (route) {
     case WriteRoute::Queued:
@@ -141,6 +145,33 @@ void JsonReport::writeEvent(const char *event, json object)
     writeLine(object.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
+// One system call for the line, without stdio's copy and its flush: the line goes out
+// whole, after whatever the stream still holds. A stream without a descriptor (in memory)
+// takes it through stdio.
+JsonReport::JsonReport(std::FILE *out, std::optional<ValueFormat> forAll)
+    : out_(out), descriptor_(fileno(out)), forAll_(forAll)
+{
+}
+
+void JsonReport::writeFullLine(std::string_view line)
+{
+    if (descriptor_ < 0) {
+        std::fwrite(line.data(), 1, line.size(), out_);
+        std::fflush(out_);
+        return;
+    }
+    if (__fpending(out_) != 0)
+        std::fflush(out_);
+    while (!line.empty()) {
+        const ssize_t written = ::write(descriptor_, line.data(), line.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return; // as a failed flush: the line is lost, the run goes on
+        line.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
 void JsonReport::writeLine(std::string_view line)
 {
     std::fwrite(line.data(), 1, line.size(), out_);
@@ -156,47 +187,64 @@ void JsonReport::started(const RunDescription &run)
                          {"tags", run.tags}});
 }
 
-// The events that come once a write or once-read are written without a tree, their keys
-// in sorted order: a run with thousands of writes a second spends its time on the wire.
-void JsonReport::variableMembers(const VariableLabel &variable, const char *event,
-                                 const char *finished)
+// The events that come once a write or once-read are written without a tree, as their
+// fixed text and the values between: a run with thousands of writes a second spends its time
+// on the wire. Their keys stand in sorted order, as the tree's dump writes them.
+void JsonReport::variableMembers(const VariableLabel &variable, std::string_view event,
+                                 std::string_view finished)
 {
-    line_.member("address", std::int64_t{variable.address});
-    line_.member("count", std::int64_t{variable.count});
-    line_.member("dataType", std::int64_t{variable.dataType});
-    line_.member("event", event);
-    if (finished != nullptr)
-        line_.member("finished", finished);
-    line_.member("name", variable.name);
-    line_.member("role", roleName(variable.role));
-    line_.member("station", std::int64_t{variable.station});
+    line_.raw("{\"address\":");
+    line_.value(std::int64_t{variable.address});
+    line_.raw(",\"count\":");
+    line_.value(std::int64_t{variable.count});
+    line_.raw(",\"dataType\":");
+    line_.value(std::int64_t{variable.dataType});
+    line_.raw(",\"event\":\"");
+    line_.raw(event);
+    if (!finished.empty()) {
+        line_.raw("\",\"finished\":\"");
+        line_.raw(finished);
+    }
+    line_.raw("\",\"name\":");
+    line_.value(variable.name);
+    line_.raw(",\"role\":\"");
+    line_.raw(roleName(variable.role));
+    line_.raw("\",\"station\":");
+    line_.value(std::int64_t{variable.station});
 }
 
 void JsonReport::writeHandedOver(const WriteRequest &write, WriteRoute route, const QString &note)
 {
-    line_.begin();
-    line_.member("address", std::int64_t{write.target.address});
-    line_.member("dataType", std::int64_t{write.target.dataType});
-    line_.member("event", "write");
-    if (!note.isEmpty())
-        line_.member("note", note);
-    line_.member("route", routeName(route));
-    line_.member("values", write.values);
-    line_.member("write", write.text);
-    writeLine(line_.end());
+    line_.clear();
+    line_.raw("{\"address\":");
+    line_.value(std::int64_t{write.target.address});
+    line_.raw(",\"dataType\":");
+    line_.value(std::int64_t{write.target.dataType});
+    line_.raw(",\"event\":\"write\"");
+    if (!note.isEmpty()) {
+        line_.raw(",\"note\":");
+        line_.value(note);
+    }
+    line_.raw(",\"route\":\"");
+    line_.raw(routeName(route));
+    line_.raw("\",\"values\":");
+    line_.value(write.values);
+    line_.raw(",\"write\":");
+    line_.value(write.text);
+    writeFullLine(line_.endLine());
 }
 
 void JsonReport::writeFinished(const VariableLabel &variable)
 {
-    line_.begin();
+    line_.clear();
     variableMembers(variable, "written");
-    writeLine(line_.end());
+    writeFullLine(line_.endLine());
 }
 
 void JsonReport::onceReadFinished(const VariableLabel &variable, bool finishedWell,
                                   const std::vector<std::int32_t> &values)
 {
-    line_.begin();
+    line_.clear();
     variableMembers(variable, "once-read", finishedWell ? "well" : "given-up");
     if (finishedWell) {
         if (const std::optional<ValueFormat> format = askedFormat(variable.format, forAll_))
@@ -204,7 +252,7 @@ void JsonReport::onceReadFinished(const VariableLabel &variable, bool finishedWe
                                         .dump(-1, ' ', false, json::error_handler_t::replace));
         line_.member("values", values);
     }
-    writeLine(line_.end());
+    writeFullLine(line_.endLine());
 }
 
 void JsonReport::givenUp(const VariableLabel &variable, int code)

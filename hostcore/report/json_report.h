@@ -42,10 +42,7 @@
 
 class JsonReport : public HostReport {
 public:
-    explicit JsonReport(std::FILE *out, std::optional<ValueFormat> forAll = std::nullopt)
-        : out_(out), forAll_(forAll)
-    {
-    }
+    explicit JsonReport(std::FILE *out, std::optional<ValueFormat> forAll = std::nullopt);
 
     void started(const RunDescription &run) override;
     void writeHandedOver(const WriteRequest &write, WriteRoute route, const QString &note) override;
@@ -63,10 +60,12 @@ public:
 private:
     void writeEvent(const char *event, nlohmann::json object);
     void writeLine(std::string_view line);
-    void variableMembers(const VariableLabel &variable, const char *event,
-                         const char *finished = nullptr);
+    void writeFullLine(std::string_view line); // with its newline
+    void variableMembers(const VariableLabel &variable, std::string_view event,
+                         std::string_view finished = {});
 
     std::FILE *out_;
+    int descriptor_; // out_'s, or -1 for a stream in memory
     std::optional<ValueFormat> forAll_;
     JsonLine line_; // the line of a write's or once-read's event, its room kept
 };

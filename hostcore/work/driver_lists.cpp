@@ -5,6 +5,7 @@
 
 #include "hostcore/driverapi/driver_setup.h"
 #include "hostcore/driverapi/wire_limits.h"
+#include "hostcore/work/address_number.h"
 
 namespace {
 // setRegisterMode 2 makes SetRegisterData queue writes for the controller.
@@ -37,6 +38,28 @@ private:
 };
 
 constexpr std::int32_t kStatusGivenUp = 2;
+
+// Appends `value` in a node taken from `spare` when it has one.
+template <typename Entry>
+void appendReusing(std::list<Entry> &list, std::list<Entry> &spare, const Entry &value)
+{
+    if (spare.empty()) {
+        list.push_back(value);
+        return;
+    }
+    list.splice(list.end(), spare, spare.begin());
+    list.back() = value;
+}
+
+// Takes `entry` out of `list` into `spare`; the entry after it.
+template <typename Entry>
+typename std::list<Entry>::iterator removeKeeping(std::list<Entry> &list, std::list<Entry> &spare,
+                                                  typename std::list<Entry>::iterator entry)
+{
+    const auto next = std::next(entry);
+    spare.splice(spare.end(), list, entry);
+    return next;
+}
 } // namespace
 
 bool DriverLists::Target::operator==(const Target &other) const
@@ -72,7 +95,7 @@ WriteAdded DriverLists::addWrite(WorkId id, const QString &name, std::int32_t da
                                  const QString &addressText, std::int32_t station,
                                  const QByteArray &data, std::int32_t count, std::int32_t hostId)
 {
-    const Target target{effectiveStation(station), dataType, addressText.toInt(), count};
+    const Target target{effectiveStation(station), dataType, addressNumber(addressText), count};
     const std::size_t before = writes_.size();
     const std::int32_t size = api_.SetRegisterData(name, dataType, addressText, station, data,
                                                    count, hostId, kWriteSubId);
@@ -82,9 +105,9 @@ WriteAdded DriverLists::addWrite(WorkId id, const QString &name, std::int32_t da
         return {WriteAdd::ImageOnly, std::nullopt};
     // The driver merges only when two or more entries wait, and never into the head.
     if (static_cast<std::size_t>(size) > before) {
-        writes_.push_back({id, target});
+        appendReusing(writes_, spareWrites_, {id, target});
         if (writes_.size() > 1)
-            waiting_[target] = std::prev(writes_.end());
+            indexWaiting(target, std::prev(writes_.end()));
         return {WriteAdd::Added, std::nullopt};
     }
     const auto same = waiting_.find(target);
@@ -102,7 +125,7 @@ OnceReadAdd DriverLists::addOnceRead(WorkId id, VarInfo &var)
     if (size == 0)
         return OnceReadAdd::Refused;
     if (static_cast<std::size_t>(size) > before) {
-        onceReads_.push_back({id, var.station});
+        appendReusing(onceReads_, spareOnceReads_, {id, var.station});
         return OnceReadAdd::Added;
     }
     return before >= static_cast<std::size_t>(kDriverListLimit) ? OnceReadAdd::ListFull
@@ -130,7 +153,7 @@ RequestAsked DriverLists::next()
     for (const CallbackReport &report : asked.reports) {
         if (report.status == kStatusGivenUp && !onceReads_.empty()) {
             asked.onceReads.push_back({onceReads_.front().id, WorkEnd::NoFrame});
-            onceReads_.pop_front();
+            removeKeeping(onceReads_, spareOnceReads_, onceReads_.begin());
         }
     }
     if (!writes_.empty() &&
@@ -159,7 +182,7 @@ ExchangeResult DriverLists::answer(const QByteArray &reply, int length)
         endWriteHead(end, result);
     } else if (record.hostSubId >= 0 && !onceReads_.empty()) {
         result.onceReads.push_back({onceReads_.front().id, end});
-        onceReads_.pop_front();
+        removeKeeping(onceReads_, spareOnceReads_, onceReads_.begin());
     }
     if (result.kind == ResultKind::GivenUp)
         purge(record.station, result);
@@ -169,13 +192,36 @@ ExchangeResult DriverLists::answer(const QByteArray &reply, int length)
 void DriverLists::endWriteHead(WorkEnd end, EndedInCall &ended)
 {
     ended.writes.push_back({writes_.front().id, end});
-    writes_.pop_front();
+    removeKeeping(writes_, spareWrites_, writes_.begin());
     // The next entry becomes the head, into which no write merges.
     if (!writes_.empty()) {
         const auto head = waiting_.find(writes_.front().target);
         if (head != waiting_.end() && head->second == writes_.begin())
-            waiting_.erase(head);
+            unindex(head);
     }
+}
+
+void DriverLists::indexWaiting(const Target &target, WriteList::iterator entry)
+{
+    if (spareIndex_.empty()) {
+        waiting_.insert_or_assign(target, entry);
+        return;
+    }
+    WaitingIndex::node_type node = std::move(spareIndex_.back());
+    spareIndex_.pop_back();
+    node.key() = target;
+    node.mapped() = entry;
+    WaitingIndex::insert_return_type inserted = waiting_.insert(std::move(node));
+    if (!inserted.inserted) {
+        // The variable has an entry already: it now names this one, and the node is kept.
+        inserted.position->second = entry;
+        spareIndex_.push_back(std::move(inserted.node));
+    }
+}
+
+void DriverLists::unindex(WaitingIndex::iterator index)
+{
+    spareIndex_.push_back(waiting_.extract(index));
 }
 
 void DriverLists::purge(std::int32_t station, EndedInCall &ended)
@@ -189,8 +235,8 @@ void DriverLists::purge(std::int32_t station, EndedInCall &ended)
         ended.writes.push_back({entry->id, WorkEnd::Purged});
         const auto index = waiting_.find(entry->target);
         if (index != waiting_.end() && index->second == entry)
-            waiting_.erase(index);
-        entry = writes_.erase(entry);
+            unindex(index);
+        entry = removeKeeping(writes_, spareWrites_, entry);
     }
     for (auto entry = onceReads_.begin(); entry != onceReads_.end();) {
         if (!everyStation && entry->station != station) {
@@ -198,6 +244,6 @@ void DriverLists::purge(std::int32_t station, EndedInCall &ended)
             continue;
         }
         ended.onceReads.push_back({entry->id, WorkEnd::Purged});
-        entry = onceReads_.erase(entry);
+        entry = removeKeeping(onceReads_, spareOnceReads_, entry);
     }
 }

@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <list>
+#include <new>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -78,6 +79,56 @@ struct EndedWork {
     WorkEnd end = WorkEnd::Done;
 };
 
+// The work that ended in one call: nearly always one entry or none, kept without an
+// allocation; the many of a purge go on the heap.
+class EndedWorkList {
+public:
+    EndedWorkList() {}
+    EndedWorkList(const EndedWorkList &other) : heap_(other.heap_), size_(other.size_)
+    {
+        for (std::size_t i = 0; i < size_ && i < kInline; ++i)
+            new (&inline_.entries[i]) EndedWork(other.inline_.entries[i]);
+    }
+    EndedWorkList &operator=(const EndedWorkList &other)
+    {
+        if (this != &other) {
+            heap_ = other.heap_;
+            size_ = 0;
+            for (std::size_t i = 0; i < other.size_ && i < kInline; ++i)
+                new (&inline_.entries[size_++]) EndedWork(other.inline_.entries[i]);
+            size_ = other.size_;
+        }
+        return *this;
+    }
+
+    void push_back(const EndedWork &work)
+    {
+        if (size_ < kInline) {
+            new (&inline_.entries[size_++]) EndedWork(work);
+            return;
+        }
+        if (size_ == kInline)
+            heap_.assign(inline_.entries, inline_.entries + kInline);
+        heap_.push_back(work);
+        ++size_;
+    }
+    const EndedWork *begin() const { return size_ <= kInline ? inline_.entries : heap_.data(); }
+    const EndedWork *end() const { return begin() + size_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+private:
+    static constexpr std::size_t kInline = 2;
+    // Room for the first entries, left unwritten until one is put there: every exchange
+    // call makes two of these lists, most of them empty.
+    union Inline {
+        Inline() {}
+        EndedWork entries[kInline];
+    } inline_;
+    std::vector<EndedWork> heap_; // every entry, once there are more than kInline
+    std::size_t size_ = 0;
+};
+
 // One call of the host's callback, as the driver made it.
 struct CallbackReport {
     std::int32_t callbackTag = 0;
@@ -88,8 +139,8 @@ struct CallbackReport {
 
 // What ended in one exchange call, in the order the driver ended it.
 struct EndedInCall {
-    std::vector<EndedWork> writes;
-    std::vector<EndedWork> onceReads;
+    EndedWorkList writes;
+    EndedWorkList onceReads;
     std::vector<CallbackReport> reports; // delivered inside the call
 };
 
@@ -155,17 +206,25 @@ private:
         std::int32_t station;
     };
     using WriteList = std::list<WriteEntry>;
+    using WaitingIndex = std::unordered_map<Target, WriteList::iterator, TargetHash>;
 
     std::int32_t effectiveStation(std::int32_t station) const;
     void endWriteHead(WorkEnd end, EndedInCall &ended);
     void purge(std::int32_t station, EndedInCall &ended);
+    void indexWaiting(const Target &target, WriteList::iterator entry);
+    void unindex(WaitingIndex::iterator index);
 
     const DriverApi &api_;
     ComInfo &settings_;
     WriteList writes_; // in the driver's order; the head is in flight or the next to go
     // The entries behind the head by their variable: the one a new write merges into.
-    std::unordered_map<Target, WriteList::iterator, TargetHash> waiting_;
+    WaitingIndex waiting_;
     std::list<OnceReadEntry> onceReads_;
+    // The nodes of entries that ended, kept for the next ones: lists that fill and drain
+    // again and again allocate nothing.
+    WriteList spareWrites_;
+    std::list<OnceReadEntry> spareOnceReads_;
+    std::vector<WaitingIndex::node_type> spareIndex_;
 };
 
 #endif

@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "hostcore/work/driver_lists.h"
@@ -41,22 +40,39 @@ struct DroppedWork {
     std::vector<OnceRead> onceReads;
 };
 
+// Entries are kept by their id's distance from the oldest one still kept, in a ring that
+// grows when it is full: ids are handed out one after the other and end nearly in their
+// order, so that an add or a take is an index, and a steady flow of work allocates nothing.
 class PendingWork {
 public:
     // The id to hand the model with the entry.
-    WorkId addWrite(const PendingWrite &write);
-    WorkId addOnceRead(const OnceRead &read);
+    WorkId addWrite(PendingWrite write);
+    WorkId addOnceRead(OnceRead read);
 
     // The entry, which is no longer pending; none for an id not kept here.
     std::optional<PendingWrite> takeWrite(WorkId id);
     std::optional<OnceRead> takeOnceRead(WorkId id);
 
-    bool empty() const { return writes_.empty() && onceReads_.empty(); }
+    bool empty() const { return writes_ == 0 && onceReads_ == 0; }
 
 private:
-    WorkId nextId_ = 1;
-    std::unordered_map<WorkId, PendingWrite> writes_;
-    std::unordered_map<WorkId, OnceRead> onceReads_;
+    struct Slot {
+        std::optional<PendingWrite> write;
+        std::optional<OnceRead> onceRead;
+    };
+
+    Slot &append();
+    Slot *slotOf(WorkId id);
+    void dropTakenFront();
+    template <typename Entry>
+    std::optional<Entry> take(WorkId id, std::optional<Entry> Slot::*field, std::size_t &kept);
+
+    WorkId firstId_ = 1;     // the id of the ring's front
+    std::vector<Slot> ring_; // its size a power of two, or empty
+    std::size_t front_ = 0;  // where firstId_ stands
+    std::size_t used_ = 0;   // slots from the front on, up to the newest id
+    std::size_t writes_ = 0;
+    std::size_t onceReads_ = 0;
 };
 
 #endif

@@ -5,6 +5,7 @@
 
 #include "hostcore/driverapi/byte_forms.h"
 #include "hostcore/driverapi/data_types.h"
+#include "hostcore/work/address_number.h"
 
 namespace {
 // setRegisterMode 2 makes SetRegisterData queue writes for the controller.
@@ -27,14 +28,37 @@ WireFraming framingOf(const ComInfo &settings)
 }
 } // namespace
 
+PlannedWrites planWrites(const ComInfo &settings, const std::vector<WriteRequest> &writes)
+{
+    PlannedWrites planned;
+    planned.framing = framingOf(settings);
+    planned.plans.reserve(writes.size());
+    for (const WriteRequest &write : writes)
+        planned.plans.push_back(planWrite(planned.framing, write.target, write.values));
+    return planned;
+}
+
+bool PlannedWrites::fit(const ComInfo &settings, std::size_t writes) const
+{
+    return framing == framingOf(settings) && plans.size() == writes;
+}
+
 void queueWrites(DriverLists &lists, const std::vector<WriteRequest> &writes, PendingWork &work,
                  HostReport &report, const WorkNumbering &numbering)
+{
+    queueWrites(lists, writes, planWrites(lists.settings(), writes), work, report, numbering);
+}
+
+void queueWrites(DriverLists &lists, const std::vector<WriteRequest> &writes,
+                 const PlannedWrites &planned, PendingWork &work, HostReport &report,
+                 const WorkNumbering &numbering)
 {
     const ComInfo &settings = lists.settings();
     const bool toController = settings.setRegisterMode == kWriteToController;
     std::int32_t hostId = 0;
-    for (const WriteRequest &write : writes) {
-        const WritePlan plan = planWrite(framingOf(settings), write.target, write.values);
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const WriteRequest &write = writes[i];
+        const WritePlan &plan = planned.plans[i];
         WriteRoute route = !toController            ? WriteRoute::ImageOnly
                            : plan.reachesController ? WriteRoute::Queued
                                                     : WriteRoute::NoFrame;
@@ -44,15 +68,14 @@ void queueWrites(DriverLists &lists, const std::vector<WriteRequest> &writes, Pe
             // Each call is one entry: a bit element, or a word write whose count is in 16-bit
             // halves.
             const QueuedWrite queued{
-                id, station, write.target.dataType, call.addressText.toInt(),
+                id, station, write.target.dataType, addressNumber(call.addressText),
                 isBitType(write.target.dataType) ? 1 : std::max(1, call.count / 2)};
-            const WorkId entry = work.addWrite({write.text, write.target.label, station,
-                                                queued.dataType, queued.address, call.count,
-                                                queued.elements});
+            const WorkId entry =
+                work.addWrite({write.text, write.target.label, station, queued.dataType,
+                               queued.address, call.count, queued.elements});
             const WriteAdded added =
-                lists.addWrite(entry, write.target.label, write.target.dataType,
-                               call.addressText, stationOf(settings, write.target), call.data,
-                               call.count, id);
+                lists.addWrite(entry, write.target.label, write.target.dataType, call.addressText,
+                               stationOf(settings, write.target), call.data, call.count, id);
             // Entries without a frame leave the list unsent, with no result to wait for.
             const bool waits =
                 added.outcome == WriteAdd::Added || added.outcome == WriteAdd::Merged;
@@ -73,8 +96,8 @@ void queueWrites(DriverLists &lists, const std::vector<WriteRequest> &writes, Pe
     }
 }
 
-bool queueOnceReads(DriverLists &lists, const std::vector<VariableTarget> &reads,
-                    PendingWork &work, QString &error, const WorkNumbering &numbering)
+bool queueOnceReads(DriverLists &lists, const std::vector<VariableTarget> &reads, PendingWork &work,
+                    QString &error, const WorkNumbering &numbering)
 {
     const ComInfo &settings = lists.settings();
     std::int32_t hostSubId = numbering.firstHostSubId;

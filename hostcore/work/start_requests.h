@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "hostcore/driverapi/byte_forms.h"
 #include "hostcore/report/host_report.h"
 #include "hostcore/work/driver_lists.h"
 #include "hostcore/work/pending_work.h"
@@ -40,8 +41,25 @@ struct WorkNumbering {
 void queueWrites(DriverLists &lists, const std::vector<WriteRequest> &writes, PendingWork &work,
                  HostReport &report, const WorkNumbering &numbering = {});
 
+// The driver calls of each write, worked out once for work that is handed over again
+// (--repeat-work): they depend only on the write and the settings' framing.
+struct PlannedWrites {
+    WireFraming framing = WireFraming::Delimited;
+    std::vector<WritePlan> plans; // one a write, in their order
+
+    // Made with these settings for this many writes.
+    bool fit(const ComInfo &settings, std::size_t writes) const;
+};
+
+PlannedWrites planWrites(const ComInfo &settings, const std::vector<WriteRequest> &writes);
+
+// The same with the plans made for `writes` (fit() with the settings now).
+void queueWrites(DriverLists &lists, const std::vector<WriteRequest> &writes,
+                 const PlannedWrites &planned, PendingWork &work, HostReport &report,
+                 const WorkNumbering &numbering = {});
+
 // Returns false, with `error` naming the once-read, when the driver refuses one.
-bool queueOnceReads(DriverLists &lists, const std::vector<VariableTarget> &reads,
-                    PendingWork &work, QString &error, const WorkNumbering &numbering = {});
+bool queueOnceReads(DriverLists &lists, const std::vector<VariableTarget> &reads, PendingWork &work,
+                    QString &error, const WorkNumbering &numbering = {});
 
 #endif

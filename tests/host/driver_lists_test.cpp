@@ -106,6 +106,17 @@ const char *wordOf(WorkEnd end)
     return "?";
 }
 
+// The library by its path; null, with a failure, when it does not load.
+std::unique_ptr<DriverLibrary> loadDriver()
+{
+    QString error;
+    std::unique_ptr<DriverLibrary> library =
+        DriverLibrary::load(QStringLiteral(JETTER_LIBRARY_PATH), error);
+    if (!library)
+        ADD_FAILURE() << error.toStdString();
+    return library;
+}
+
 // clang-format off
 const Case kCases[] = {
     {"MergesIntoTheWaitingEntryNeverTheHead", false, false, 2,
@@ -163,10 +174,8 @@ class DriverListsRules : public ::testing::TestWithParam<Case> {};
 TEST_P(DriverListsRules, TellWhatTheDriverDid)
 {
     const Case &c = GetParam();
-    QString error;
-    const std::unique_ptr<DriverLibrary> library =
-        DriverLibrary::load(QStringLiteral(JETTER_LIBRARY_PATH), error);
-    ASSERT_TRUE(library) << error.toStdString();
+    const std::unique_ptr<DriverLibrary> library = loadDriver();
+    ASSERT_TRUE(library);
     const DriverApi &api = library->api();
     DriverSettings chosen;
     chosen.framing = c.lengthPrefixed ? WireFraming::LengthPrefixed : WireFraming::Delimited;
@@ -221,7 +230,7 @@ TEST_P(DriverListsRules, TellWhatTheDriverDid)
     std::string sent;
     std::string ended;
     const auto note = [&](const EndedInCall &call) {
-        for (const std::vector<EndedWork> *list : {&call.writes, &call.onceReads}) {
+        for (const EndedWorkList *list : {&call.writes, &call.onceReads}) {
             for (const EndedWork &work : *list)
                 ended += (ended.empty() ? "" : ", ") +
                          names.at(static_cast<std::size_t>(work.id - 1)) + " " + wordOf(work.end);
@@ -260,3 +269,71 @@ INSTANTIATE_TEST_SUITE_P(Rows, DriverListsRules, ::testing::ValuesIn(kCases),
                              return parameter.param.name;
                          });
 } // namespace
+
+// The model keeps the entries of work that ended for the work after it: round after round,
+// with merges and a give-up's purge in between, it still tells what the driver did.
+TEST(DriverListsRounds, WorkHandedOverAgainAfterTheListsDrainedIsToldAsTheFirst)
+{
+    const std::unique_ptr<DriverLibrary> library = loadDriver();
+    ASSERT_TRUE(library);
+    const DriverApi &api = library->api();
+    DriverSettings chosen;
+    chosen.framing = WireFraming::LengthPrefixed;
+    chosen.perVariableStation = true;
+    ComInfo settings;
+    fillComInfo(settings, chosen);
+    handOverSettings(api, settings);
+    DriverLists lists(api, settings);
+
+    WorkId next = 1;
+    const QByteArray data("\x01\x00\x00\x00", 4);
+    const auto write = [&](int address, int station = 1) {
+        return lists.addWrite(next++, QStringLiteral("w%1").arg(address), 6,
+                              QString::number(address), station, data, 2, 0);
+    };
+    // Runs until idle, station 2 silent; the ids that ended, with their ends.
+    const auto drain = [&] {
+        std::vector<std::pair<WorkId, WorkEnd>> ended;
+        const auto note = [&](const EndedInCall &call) {
+            for (const EndedWork &work : call.writes)
+                ended.push_back({work.id, work.end});
+        };
+        for (int calls = 0; calls < 1000 && !lists.idle(); ++calls) {
+            const RequestAsked asked = lists.next();
+            note(asked);
+            if (asked.request == nullptr)
+                continue;
+            const QByteArray reply = asked.request->var.station == 2
+                                         ? QByteArray()
+                                         : replyTo(*asked.request, [](std::int32_t) { return 1; });
+            note(lists.answer(reply, reply.size()));
+        }
+        EXPECT_TRUE(lists.idle());
+        return ended;
+    };
+    using Ends = std::vector<std::pair<WorkId, WorkEnd>>;
+    for (int round = 0; round < 3; ++round) {
+        const WorkId first = next;
+        EXPECT_EQ(write(10).outcome, WriteAdd::Added);
+        EXPECT_EQ(write(20).outcome, WriteAdd::Added);
+        EXPECT_EQ(write(10).outcome, WriteAdd::Added) << "not merged into the head";
+        const WriteAdded merged = write(20);
+        EXPECT_EQ(merged.outcome, WriteAdd::Merged);
+        EXPECT_EQ(merged.superseded, std::optional<WorkId>(first + 1));
+        EXPECT_EQ(
+            drain(),
+            (Ends{{first, WorkEnd::Done}, {first + 3, WorkEnd::Done}, {first + 2, WorkEnd::Done}}));
+
+        // A give-up of station 2 purges its waiting entries, whose places then go to others.
+        const WorkId silent = next;
+        write(30, 2);
+        write(31, 1);
+        write(32, 2);
+        write(33, 2);
+        EXPECT_EQ(write(32, 2).superseded, std::optional<WorkId>(silent + 2));
+        EXPECT_EQ(drain(), (Ends{{silent, WorkEnd::GivenUp},
+                                 {silent + 4, WorkEnd::Purged},
+                                 {silent + 3, WorkEnd::Purged},
+                                 {silent + 1, WorkEnd::Done}}));
+    }
+}
