@@ -63,6 +63,7 @@ void finishInFlight(Jetter &driver, const ComInfo &settings, ExchangeState &stat
         } else if (!driver.readVarList.isEmpty()) {
             copyIntoResult(driver.resultVar, *driver.readVarList.first());
             rotateHead(driver.readVarList);
+            state.cyclicFrames.advance();
         }
         break;
     case ListKind::None:
@@ -85,8 +86,7 @@ void purgePendingWork(Jetter &driver, const ComInfo &settings, ExchangeState &st
     purgeStation(driver.writeVarList, station, [](const VarInfo &) {});
 }
 
-void dropUnencodable(Jetter &driver, const ComInfo &settings, ExchangeState &state,
-                     ListKind kind)
+void dropUnencodable(Jetter &driver, const ComInfo &settings, ExchangeState &state, ListKind kind)
 {
     switch (kind) {
     case ListKind::Write:
@@ -99,6 +99,7 @@ void dropUnencodable(Jetter &driver, const ComInfo &settings, ExchangeState &sta
         break;
     case ListKind::CyclicRead:
         rotateHead(driver.readVarList);
+        state.cyclicFrames.advance();
         break;
     case ListKind::None:
         break;

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "core/cyclic_frame_cache.h"
+#include "core/parked_requests.h"
 #include "jetter/jetter_object.h"
 #include "protocol/frame_bytes.h"
 
@@ -31,6 +33,13 @@ inline void queueRequest(Jetter &driver, const FrameBuffer &frame, const ReplySh
 {
     queueRequest(driver, frame, reply, var, var.address);
 }
+
+// Queues the request of a one-frame cyclic entry from the frame and shape kept from its
+// last encode, with `var`, the entry, copied into it, and expects its one reply: what that
+// encode did.
+// `parked` is the driver's (its exchange state's).
+void queueKeptRequest(Jetter &driver, ParkedRequests &parked, const KeptFrame &kept,
+                      const VarInfo &var);
 
 // Sets ComInfo receivedReplies to 0 and expectedReplies to `replies`; without settings it
 // does nothing.
