@@ -17,8 +17,8 @@ constexpr std::int32_t kStreakLimit = 5;
 
 // Queues the cyclic list's head from the frame kept from its last encode when there is one,
 // else encodes it and keeps its frame.
-int encodeCyclicRead(Jetter &driver, ExchangeState &state, const WireVariant &variant,
-                     std::int32_t framing, const VarInfo &head)
+int encodeCyclicRead(Jetter &driver, ExchangeState &state, std::int32_t framing,
+                     const VarInfo &head)
 {
     CyclicFrameCache &cache = state.cyclicFrames;
     if (const KeptFrame *kept =
@@ -26,7 +26,7 @@ int encodeCyclicRead(Jetter &driver, ExchangeState &state, const WireVariant &va
         queueKeptRequest(driver, state.parkedRequests, *kept, head);
         return 1;
     }
-    const int frames = variant.encodeRead(driver, head);
+    const int frames = wireVariant(framing).encodeRead(driver, head);
     cache.keep(head, driver.requestQueue, framing);
     return frames;
 }
@@ -43,14 +43,13 @@ void encodeHead(Jetter &driver, const ComInfo &settings, ExchangeState &state, L
     setKindInFlight(driver, kind);
 
     const std::int32_t framing = readField(settings.framing);
-    const WireVariant &variant = wireVariant(framing);
     int frames = 0;
     if (kind == ListKind::Write)
-        frames = variant.encodeWrite(driver, head);
+        frames = wireVariant(framing).encodeWrite(driver, head);
     else if (kind == ListKind::OnceRead)
-        frames = variant.encodeRead(driver, head);
+        frames = wireVariant(framing).encodeRead(driver, head);
     else
-        frames = encodeCyclicRead(driver, state, variant, framing, head);
+        frames = encodeCyclicRead(driver, state, framing, head);
     if (frames == 0)
         dropUnencodable(driver, settings, state, kind);
 }
