@@ -6,7 +6,7 @@
 void CyclicFrameCache::keep(const VarInfo &head, const QList<RequestFrame *> &queue,
                             std::int32_t framing)
 {
-    if (slots_.empty())
+    if (size_ == 0)
         return;
     KeptFrame &slot = slots_[static_cast<std::size_t>(cursor_)];
     slot.entry = nullptr;
@@ -27,15 +27,16 @@ void CyclicFrameCache::keep(const VarInfo &head, const QList<RequestFrame *> &qu
 
 void CyclicFrameCache::clear()
 {
-    slots_.clear();
-    slots_.shrink_to_fit();
+    std::vector<KeptFrame>().swap(slots_);
+    size_ = 0;
     generation_ = 0;
     cursor_ = 0;
 }
 
 void CyclicFrameCache::reset(int listSize, std::uint64_t generation)
 {
-    std::vector<KeptFrame>(static_cast<std::size_t>(listSize > 0 ? listSize : 0)).swap(slots_);
+    size_ = listSize > 0 ? listSize : 0;
+    std::vector<KeptFrame>(static_cast<std::size_t>(size_)).swap(slots_);
     generation_ = generation;
     cursor_ = 0;
 }

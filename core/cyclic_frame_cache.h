@@ -46,9 +46,9 @@ public:
     const KeptFrame *find(const VarInfo &head, int listSize, std::uint64_t generation,
                           std::int32_t framing)
     {
-        if (generation != generation_ || static_cast<std::size_t>(listSize) != slots_.size())
+        if (generation != generation_ || listSize != size_)
             reset(listSize, generation);
-        if (slots_.empty())
+        if (size_ == 0)
             return nullptr;
         const KeptFrame &slot = slots_[static_cast<std::size_t>(cursor_)];
         return slot.entry == &head && slot.framing == framing ? &slot : nullptr;
@@ -61,7 +61,7 @@ public:
     // The list's head moved to its end.
     void advance()
     {
-        if (++cursor_ >= static_cast<int>(slots_.size()))
+        if (++cursor_ >= size_)
             cursor_ = 0;
     }
 
@@ -72,6 +72,7 @@ private:
     void reset(int listSize, std::uint64_t generation);
 
     std::vector<KeptFrame> slots_;
+    int size_ = 0; // of slots_, kept as an int for the comparisons above
     std::uint64_t generation_ = 0;
     int cursor_ = 0;
 };

@@ -10,8 +10,8 @@ namespace {
 void copyIntoResult(VarInfo &result, const VarInfo &var)
 {
     copyDescription(result, var);
-    if (!result.data.isNull())
-        result.data.clear();
+    // Null, as clear() leaves it; the assignment of a null array is inline, isNull a call.
+    result.data = QByteArray();
 }
 
 // A once-read leaves its list as given up: the host that waits for it hears of it when the
