@@ -36,6 +36,9 @@ struct ParkedRequests {
     // back into an empty queue by the next one-request variable. Owned.
     QList<RequestFrame *> single;
     std::vector<RequestFrame *> records; // owned; the last one is handed out first
+    // The requests of a variable of several frames, gathered before they join the queue in
+    // one append. Owns nothing: its entries are stale once appended.
+    QList<RequestFrame *> gathered;
 };
 
 #endif

@@ -6,12 +6,15 @@
 #include "lists/var_list.h"
 
 namespace {
+// The null byte array, to tell a null one by its shared data without a call into Qt.
+const QByteArray kNoBytes;
+
 // resultVar describes the finished variable; values are read from the image, not from it.
 void copyIntoResult(VarInfo &result, const VarInfo &var)
 {
     copyDescription(result, var);
-    // Null, as clear() leaves it; the assignment of a null array is inline, isNull a call.
-    result.data = QByteArray();
+    if (!result.data.isSharedWith(kNoBytes))
+        result.data.clear();
 }
 
 // A once-read leaves its list as given up: the host that waits for it hears of it when the

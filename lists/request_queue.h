@@ -62,6 +62,19 @@ inline void retireHead(RequestQueue &queue, ParkedRequests &parked)
 // The record of parked.single when the queue is not empty, taken out of its list.
 RequestFrame *takeSingleParked(ParkedRequests &parked);
 
+// A parked record taken out of `parked`, or a new one when none is parked.
+inline std::unique_ptr<RequestFrame> takeParked(ParkedRequests &parked)
+{
+    if (!parked.records.empty()) {
+        std::unique_ptr<RequestFrame> record(parked.records.back());
+        parked.records.pop_back();
+        return record;
+    }
+    if (!parked.single.isEmpty())
+        return std::unique_ptr<RequestFrame>(takeSingleParked(parked));
+    return std::unique_ptr<RequestFrame>(new RequestFrame);
+}
+
 // Appends a record filled by `fill(RequestFrame &)`, a parked one when there is one, else
 // a new one. An empty queue takes a single parked record by swapping the lists back, the
 // reverse of retireHead, so a one-request variable keeps one record and one list block.
@@ -72,17 +85,34 @@ template <typename Fill> void appendParked(RequestQueue &queue, ParkedRequests &
         queue.swap(parked.single);
         return;
     }
-    std::unique_ptr<RequestFrame> request;
-    if (!parked.records.empty()) {
-        request.reset(parked.records.back());
-        parked.records.pop_back();
-    } else if (!parked.single.isEmpty()) {
-        request.reset(takeSingleParked(parked));
-    } else {
-        request.reset(new RequestFrame);
-    }
+    std::unique_ptr<RequestFrame> request = takeParked(parked);
     fill(*request);
     appendRequest(queue, std::move(request));
+}
+
+// Appends `count` records (at most kParkedLimit), record k filled by `fill(RequestFrame &,
+// k)`, parked ones first, in one call into Qt rather than one a record.
+template <typename Fill>
+void appendParkedRecords(RequestQueue &queue, ParkedRequests &parked, int count, Fill fill)
+{
+    QList<RequestFrame *> &gathered = parked.gathered;
+    while (gathered.size() < count)
+        gathered.append(nullptr);
+    if (gathered.size() > count)
+        gathered.erase(gathered.begin() + count, gathered.end());
+    int filled = 0;
+    try {
+        for (; filled < count; ++filled) {
+            std::unique_ptr<RequestFrame> record = takeParked(parked);
+            fill(*record, filled);
+            gathered[filled] = record.release();
+        }
+    } catch (...) {
+        for (int k = 0; k < filled; ++k)
+            delete gathered.at(k);
+        throw;
+    }
+    queue.append(gathered);
 }
 
 // Destroys every queued request.

@@ -3,6 +3,7 @@
 
 #include "core/com_info_fields.h"
 #include "core/exchange_state.h"
+#include "core/wrapping_arithmetic.h"
 #include "lists/request_queue.h"
 #include "lists/var_list.h"
 
@@ -34,6 +35,25 @@ void queueRequest(Jetter &driver, const FrameBuffer &frame, const ReplyShape &re
                  [&](RequestFrame &request) {
                      fillRequest(request, frame.data(), frame.size(), reply, var, address);
                  });
+}
+
+void queueElementRequests(Jetter &driver, std::int32_t frames, const ReplyShape &reply,
+                          const VarInfo &var, ElementFrame frameFor)
+{
+    if (frames > 1 && frames <= kParkedLimit) {
+        appendParkedRecords(driver.requestQueue, exchangeStateOf(driver).parkedRequests, frames,
+                            [&](RequestFrame &request, int k) {
+                                const std::int32_t address = wrappingAdd(var.address, k);
+                                const FrameBuffer frame = frameFor(address);
+                                fillRequest(request, frame.data(), frame.size(), reply, var,
+                                            address);
+                            });
+        return;
+    }
+    for (std::int32_t k = 0; k < frames; ++k) {
+        const std::int32_t address = wrappingAdd(var.address, k);
+        queueRequest(driver, frameFor(address), reply, var, address);
+    }
 }
 
 void queueKeptRequest(Jetter &driver, ParkedRequests &parked, const KeptFrame &kept,

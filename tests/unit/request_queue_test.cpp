@@ -147,3 +147,33 @@ TEST_F(RequestQueueTest, ParkingIsBounded)
         retireHead(queue, parked);
     EXPECT_EQ(parked.size(), kParkedLimit);
 }
+
+TEST_F(RequestQueueTest, RecordsAppendedTogetherKeepTheirOrderAndReuseParkedOnes)
+{
+    ParkedRequests parked;
+    for (char c = 'a'; c < 'c'; ++c)
+        appendRequest(queue, request(c));
+    RequestFrame *first = queue.at(0);
+    RequestFrame *second = queue.at(1);
+    while (!queue.isEmpty())
+        retireHead(queue, parked);
+    ASSERT_EQ(parked.size(), 2);
+
+    // Behind a request already queued, three more: the parked records (the one parked
+    // alone last), then a new one.
+    appendRequest(queue, request('x'));
+    appendParkedRecords(queue, parked, 3,
+                        [](RequestFrame &r, int k) { r = request(static_cast<char>('p' + k)); });
+    ASSERT_EQ(queue.size(), 4);
+    EXPECT_EQ(queue.at(1), first);
+    EXPECT_EQ(queue.at(2), second);
+    EXPECT_EQ(parked.size(), 0);
+    const char expected[] = {'x', 'p', 'q', 'r'};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(queue.at(k)->frame.at(0), expected[k]);
+
+    // A smaller batch after them is gathered in the same list, cut to its size.
+    appendParkedRecords(queue, parked, 1, [](RequestFrame &r, int) { r = request('s'); });
+    ASSERT_EQ(queue.size(), 5);
+    EXPECT_EQ(queue.at(4)->frame.at(0), 's');
+}
