@@ -8,6 +8,16 @@
 #
 # jetter_objects carries every layer's objects and the internal include path: libjetter.so,
 # the unit tests and the fuzzers link it.
+#
+# With GCC, libjetter.so is linked with link-time optimisation (JETTER_LTO), so that the steps
+# of an exchange, spread over the layers' files, are inlined into one another. The objects
+# stay fat (their plain code beside the optimiser's), so the unit tests link them as before.
+
+option(JETTER_LTO "Link libjetter.so with link-time optimisation (GCC)" ON)
+set(JETTER_LTO_ACTIVE OFF)
+if(JETTER_LTO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(JETTER_LTO_ACTIVE ON)
+endif()
 
 add_library(jetter_layer_settings INTERFACE)
 target_include_directories(jetter_layer_settings INTERFACE ${PROJECT_SOURCE_DIR}/include)
@@ -47,6 +57,9 @@ foreach(layer ${JETTER_LAYERS})
     target_link_libraries(jetter_layer_${layer} PRIVATE jetter_layer_settings)
     add_dependencies(jetter_layer_${layer} jetter_layer_check)
     jetter_warnings(jetter_layer_${layer})
+    if(JETTER_LTO_ACTIVE)
+        target_compile_options(jetter_layer_${layer} PRIVATE -flto=auto -ffat-lto-objects)
+    endif()
     list(APPEND JETTER_LAYER_TARGETS jetter_layer_${layer})
 endforeach()
 

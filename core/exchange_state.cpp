@@ -40,8 +40,8 @@ void ExchangeState::reset()
     scheduledGeneration = 0;
     scheduledStation = 0;
     scheduled = VarInfo();
-    qDeleteAll(parkedRequests);
     parkedRequests.clear();
+    cyclicFrames.clear();
     reports.clear();
     deliveringReports = false;
 }

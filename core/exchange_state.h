@@ -8,12 +8,13 @@
 // thread's own).
 
 #include <QList>
-#include <QtAlgorithms>
 
 #include <cstdint>
 #include <vector>
 
+#include "core/cyclic_frame_cache.h"
 #include "core/driver_instance.h"
+#include "core/parked_requests.h"
 #include "jetter/jetter_object.h"
 
 // One call of the host's callback, as it was decided when its once-read ended.
@@ -26,7 +27,6 @@ struct OnceReadReport {
 
 struct ExchangeState {
     ExchangeState() = default;
-    ~ExchangeState() { qDeleteAll(parkedRequests); }
     ExchangeState(const ExchangeState &) = delete;
     ExchangeState &operator=(const ExchangeState &) = delete;
 
@@ -47,7 +47,9 @@ struct ExchangeState {
     // The requests served, kept (owned) so that the next ones reuse the records and their
     // frame bytes instead of allocating them again (see retireHead and appendParked in the
     // request queue, whose type this is).
-    QList<RequestFrame *> parkedRequests;
+    ParkedRequests parkedRequests;
+    // The frames of the cyclic list's one-frame entries, kept between passes.
+    CyclicFrameCache cyclicFrames;
 
     // Once-read reports made while the lists were locked, for the host's callback once every
     // lock is released (see once_read_reports.h). Only the exchange thread touches them.

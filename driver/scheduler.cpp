@@ -8,11 +8,28 @@
 #include "driver/once_read_reports.h"
 #include "driver/variable_finish.h"
 #include "lists/request_queue.h"
+#include "protocol/queued_request.h"
 #include "protocol/wire_variant.h"
 
 namespace {
 // A list is passed over once this many of its variables were taken in a row.
 constexpr std::int32_t kStreakLimit = 5;
+
+// Queues the cyclic list's head from the frame kept from its last encode when there is one,
+// else encodes it and keeps its frame.
+int encodeCyclicRead(Jetter &driver, ExchangeState &state, std::int32_t framing,
+                     const VarInfo &head)
+{
+    CyclicFrameCache &cache = state.cyclicFrames;
+    if (const KeptFrame *kept =
+            cache.find(head, driver.readVarList.size(), state.readListGeneration, framing)) {
+        queueKeptRequest(driver, state.parkedRequests, *kept, head);
+        return 1;
+    }
+    const int frames = wireVariant(framing).encodeRead(driver, head);
+    cache.keep(head, driver.requestQueue, framing);
+    return frames;
+}
 
 // Encodes the head of the list `kind` names and records it as the variable in flight.
 // An entry that gives no request is finished at once, so it never holds back the entries
@@ -25,9 +42,14 @@ void encodeHead(Jetter &driver, const ComInfo &settings, ExchangeState &state, L
     state.scheduledStation = head.station;
     setKindInFlight(driver, kind);
 
-    const WireVariant &variant = wireVariant(readField(settings.framing));
-    const int frames =
-        kind == ListKind::Write ? variant.encodeWrite(driver, head) : variant.encodeRead(driver, head);
+    const std::int32_t framing = readField(settings.framing);
+    int frames = 0;
+    if (kind == ListKind::Write)
+        frames = wireVariant(framing).encodeWrite(driver, head);
+    else if (kind == ListKind::OnceRead)
+        frames = wireVariant(framing).encodeRead(driver, head);
+    else
+        frames = encodeCyclicRead(driver, state, framing, head);
     if (frames == 0)
         dropUnencodable(driver, settings, state, kind);
 }

@@ -6,11 +6,14 @@
 #include "lists/var_list.h"
 
 namespace {
+// The null byte array, to tell a null one by its shared data without a call into Qt.
+const QByteArray kNoBytes;
+
 // resultVar describes the finished variable; values are read from the image, not from it.
 void copyIntoResult(VarInfo &result, const VarInfo &var)
 {
     copyDescription(result, var);
-    if (!result.data.isNull())
+    if (!result.data.isSharedWith(kNoBytes))
         result.data.clear();
 }
 
@@ -63,6 +66,7 @@ void finishInFlight(Jetter &driver, const ComInfo &settings, ExchangeState &stat
         } else if (!driver.readVarList.isEmpty()) {
             copyIntoResult(driver.resultVar, *driver.readVarList.first());
             rotateHead(driver.readVarList);
+            state.cyclicFrames.advance();
         }
         break;
     case ListKind::None:
@@ -85,8 +89,7 @@ void purgePendingWork(Jetter &driver, const ComInfo &settings, ExchangeState &st
     purgeStation(driver.writeVarList, station, [](const VarInfo &) {});
 }
 
-void dropUnencodable(Jetter &driver, const ComInfo &settings, ExchangeState &state,
-                     ListKind kind)
+void dropUnencodable(Jetter &driver, const ComInfo &settings, ExchangeState &state, ListKind kind)
 {
     switch (kind) {
     case ListKind::Write:
@@ -99,6 +102,7 @@ void dropUnencodable(Jetter &driver, const ComInfo &settings, ExchangeState &sta
         break;
     case ListKind::CyclicRead:
         rotateHead(driver.readVarList);
+        state.cyclicFrames.advance();
         break;
     case ListKind::None:
         break;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "image/reply_decoders.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -39,16 +41,26 @@ constexpr int slotBytes(TypeGroup group)
 }
 
 // Most significant byte first, sign-extended from the top bit of the first byte. The width
-// is a template argument and the loop unrolled: this runs for every word reply.
+// is a template argument, and the widths of the word types are read as whole big-endian
+// words: this runs for every word reply.
 template <int width> std::int32_t signedValue(const ReplyBytes &reply, std::int64_t offset)
 {
+    const char *at = reply.bytes + offset;
     std::uint32_t bits = 0;
-#pragma GCC unroll 4
-    for (int i = 0; i < width; ++i)
-        bits = bits << 8 | reply.at(offset + i);
+    if constexpr (width == 4) {
+        bits = qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(at));
+    } else if constexpr (width == 3) {
+        bits = std::uint32_t{qFromBigEndian<quint16>(reinterpret_cast<const uchar *>(at))} << 8 |
+               reply.at(offset + 2);
+    } else {
+        for (int i = 0; i < width; ++i)
+            bits = bits << 8 | reply.at(offset + i);
+    }
     if constexpr (width < 4) {
-        if ((bits >> (8 * width - 1) & 1) != 0)
-            bits |= ~std::uint32_t{0} << (8 * width);
+        // Flipping the sign bit and taking it off again sets every bit above it when it was
+        // set, without a branch.
+        constexpr std::uint32_t sign = std::uint32_t{1} << (8 * width - 1);
+        bits = (bits ^ sign) - sign;
     }
     return static_cast<std::int32_t>(bits);
 }

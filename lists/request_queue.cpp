@@ -18,17 +18,30 @@ void appendRequest(RequestQueue &queue, std::unique_ptr<RequestFrame> request)
 
 void eraseHead(RequestQueue &queue)
 {
-    if (!queue.isEmpty())
-        delete queue.takeFirst();
+    if (queue.isEmpty())
+        return;
+    std::unique_ptr<RequestFrame> head(queue.first());
+    queue.removeAt(0);
 }
 
-void retireHeadParking(RequestQueue &queue, RequestQueue &parked)
+void retireHeadParking(RequestQueue &queue, ParkedRequests &parked)
 {
     if (queue.isEmpty())
         return;
-    std::unique_ptr<RequestFrame> head(queue.takeFirst());
-    if (parked.size() < kParkedLimit)
-        appendRequest(parked, std::move(head));
+    // removeAt calls Qt once; takeFirst goes through erase as well.
+    std::unique_ptr<RequestFrame> head(queue.first());
+    queue.removeAt(0);
+    if (parked.size() < kParkedLimit) {
+        parked.records.push_back(head.get());
+        head.release();
+    }
+}
+
+RequestFrame *takeSingleParked(ParkedRequests &parked)
+{
+    RequestFrame *record = parked.single.first();
+    parked.single.removeAt(0);
+    return record;
 }
 
 void clearQueue(RequestQueue &queue)

@@ -13,9 +13,11 @@
 
 #include <QList>
 
+#include <cstddef>
 #include <memory>
 #include <utility>
 
+#include "core/parked_requests.h"
 #include "jetter/records.h"
 
 typedef QList<RequestFrame *> RequestQueue;
@@ -36,41 +38,82 @@ inline RequestFrame *queueHead(const RequestQueue &queue)
 // Destroys the head; the next request becomes the head. Does nothing when empty.
 void eraseHead(RequestQueue &queue);
 
-// retireHead for every queue but one of a single request with nothing parked.
-void retireHeadParking(RequestQueue &queue, RequestQueue &parked);
+// retireHead for every queue but one of a single request with nothing in parked.single.
+void retireHeadParking(RequestQueue &queue, ParkedRequests &parked);
+
+// The most records retireHead keeps: enough for a variable of several frames, and a bound
+// on what a variable of thousands of frames leaves behind.
+constexpr int kParkedLimit = 16;
 
 // Removes the head like eraseHead, but keeps the record in `parked` for reuse, up to
 // kParkedLimit records (the ones beyond are destroyed). A queue of one request is swapped
-// whole with an empty `parked`, which moves no entries and calls nothing in Qt; inline,
-// since that is every one-frame exchange.
-inline void retireHead(RequestQueue &queue, RequestQueue &parked)
+// whole with an empty parked.single, which moves no entries and calls nothing in Qt;
+// inline, since that is every one-frame exchange.
+inline void retireHead(RequestQueue &queue, ParkedRequests &parked)
 {
-    if (queue.size() == 1 && parked.isEmpty()) {
-        queue.swap(parked);
+    if (queue.size() == 1 && parked.single.isEmpty() &&
+        parked.records.size() < static_cast<std::size_t>(kParkedLimit)) {
+        queue.swap(parked.single);
         return;
     }
     retireHeadParking(queue, parked);
 }
 
+// The record of parked.single when the queue is not empty, taken out of its list.
+RequestFrame *takeSingleParked(ParkedRequests &parked);
+
+// A parked record taken out of `parked`, or a new one when none is parked.
+inline std::unique_ptr<RequestFrame> takeParked(ParkedRequests &parked)
+{
+    if (!parked.records.empty()) {
+        std::unique_ptr<RequestFrame> record(parked.records.back());
+        parked.records.pop_back();
+        return record;
+    }
+    if (!parked.single.isEmpty())
+        return std::unique_ptr<RequestFrame>(takeSingleParked(parked));
+    return std::unique_ptr<RequestFrame>(new RequestFrame);
+}
+
 // Appends a record filled by `fill(RequestFrame &)`, a parked one when there is one, else
 // a new one. An empty queue takes a single parked record by swapping the lists back, the
 // reverse of retireHead, so a one-request variable keeps one record and one list block.
-template <typename Fill> void appendParked(RequestQueue &queue, RequestQueue &parked, Fill fill)
+template <typename Fill> void appendParked(RequestQueue &queue, ParkedRequests &parked, Fill fill)
 {
-    if (queue.isEmpty() && parked.size() == 1) {
-        fill(*parked.first());
-        queue.swap(parked);
+    if (queue.isEmpty() && parked.single.size() == 1) {
+        fill(*parked.single.first());
+        queue.swap(parked.single);
         return;
     }
-    std::unique_ptr<RequestFrame> request(parked.isEmpty() ? new RequestFrame
-                                                           : parked.takeLast());
+    std::unique_ptr<RequestFrame> request = takeParked(parked);
     fill(*request);
     appendRequest(queue, std::move(request));
 }
 
-// The most records retireHead keeps: enough for a variable of several frames, and a bound
-// on what a variable of thousands of frames leaves behind.
-constexpr int kParkedLimit = 16;
+// Appends `count` records (at most kParkedLimit), record k filled by `fill(RequestFrame &,
+// k)`, parked ones first, in one call into Qt rather than one a record.
+template <typename Fill>
+void appendParkedRecords(RequestQueue &queue, ParkedRequests &parked, int count, Fill fill)
+{
+    QList<RequestFrame *> &gathered = parked.gathered;
+    while (gathered.size() < count)
+        gathered.append(nullptr);
+    if (gathered.size() > count)
+        gathered.erase(gathered.begin() + count, gathered.end());
+    int filled = 0;
+    try {
+        for (; filled < count; ++filled) {
+            std::unique_ptr<RequestFrame> record = takeParked(parked);
+            fill(*record, filled);
+            gathered[filled] = record.release();
+        }
+    } catch (...) {
+        for (int k = 0; k < filled; ++k)
+            delete gathered.at(k);
+        throw;
+    }
+    queue.append(gathered);
+}
 
 // Destroys every queued request.
 void clearQueue(RequestQueue &queue);

@@ -55,13 +55,11 @@ void copyVar(VarInfo &to, const VarInfo &from)
     assignUnlessShared(to.data, from.data);
 }
 
-void rotateHead(QList<VarInfo *> &list)
+void rotateLongerList(QList<VarInfo *> &list)
 {
     // Taking the head and appending it costs two calls into Qt, and now and then a move of
-    // the whole list; a short list is rotated in place instead, a one-entry list not at all.
+    // the whole list; a short list is rotated in place instead.
     const int size = list.size();
-    if (size < 2)
-        return;
     if (size <= kInPlaceRotation) {
         const QList<VarInfo *>::iterator first = list.begin();
         std::rotate(first, first + 1, first + size);

@@ -25,8 +25,16 @@ void clearVarList(QList<VarInfo *> &list);
 // Frees the head; the next entry becomes the head. Does nothing when the list is empty.
 void removeHead(QList<VarInfo *> &list);
 
-// Moves the head to the end; the other entries move up by one.
-void rotateHead(QList<VarInfo *> &list);
+// rotateHead for a list of two entries or more.
+void rotateLongerList(QList<VarInfo *> &list);
+
+// Moves the head to the end; the other entries move up by one. A one-entry list is left
+// as it is without a call; inline, since every cyclic exchange rotates.
+inline void rotateHead(QList<VarInfo *> &list)
+{
+    if (list.size() >= 2)
+        rotateLongerList(list);
+}
 
 // Makes `to` a copy of `from`. The texts and bytes are assigned only when `to` does not
 // share them already, which spares their reference counts when a variable comes round

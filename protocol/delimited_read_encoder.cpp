@@ -36,15 +36,11 @@ std::int32_t bitAddressField(const VarInfo &var)
 
 // Queues one frame per element, built by `frameFor` for the element's address; the var
 // of each request carries that address.
-template <typename FrameFor>
 int queueElementReads(Jetter &driver, const VarInfo &var, const ReplyShape &reply,
-                      FrameFor frameFor)
+                      ElementFrame frameFor)
 {
     const std::int32_t frames = framesFor(var.count, Jetter::kWordElements);
-    for (std::int32_t k = 0; k < frames; ++k) {
-        const std::int32_t address = wrappingAdd(var.address, k);
-        queueRequest(driver, frameFor(address), reply, var, address);
-    }
+    queueElementRequests(driver, frames, reply, var, frameFor);
     expectReplies(driver, frames);
     return frames > 0 ? frames : 0;
 }

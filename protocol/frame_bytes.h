@@ -12,6 +12,16 @@
 
 #include "protocol/frame_checksum.h"
 
+// Makes `target` hold the `size` bytes at `bytes`, in the buffer it has when that is its own
+// and large enough. A request record reused for a frame of the same length, the steady
+// state, skips the call to resize.
+inline void copyFrameBytes(QByteArray &target, const char *bytes, int size)
+{
+    if (target.size() != size || !target.isDetached())
+        target.resize(size);
+    std::memcpy(target.data(), bytes, static_cast<std::size_t>(size));
+}
+
 // A request frame being built: each byte is stored in place, and the QByteArray the queue
 // keeps is made once, in one allocation, when the frame is done. Every frame fits: the
 // longest, a length-prefixed write, is 255 bytes, as its length byte allows.
@@ -68,25 +78,34 @@ public:
         size_ += width;
         sum_ += sum;
     }
-    void append(const QByteArray &bytes) { append(bytes.constData(), bytes.size()); }
+    void append(const QByteArray &bytes)
+    {
+        append(bytes.constData(), bytes.size());
+    }
 
-    int size() const { return size_; }
+    int size() const
+    {
+        return size_;
+    }
+    const char *data() const
+    {
+        return bytes_;
+    }
     // Replaces byte `index` (below size()).
     void set(int index, char byte)
     {
         sum_ += static_cast<std::uint8_t>(byte) - static_cast<std::uint8_t>(bytes_[index]);
         bytes_[index] = byte;
     }
-    QByteArray toByteArray() const { return QByteArray(bytes_, size_); }
+    QByteArray toByteArray() const
+    {
+        return QByteArray(bytes_, size_);
+    }
 
-    // Makes `target` hold the frame, in the buffer it has when that is its own and large
-    // enough. A request record reused for a frame of the same length, the steady state,
-    // skips the call to resize.
+    // Makes `target` hold the frame (copyFrameBytes).
     void copyInto(QByteArray &target) const
     {
-        if (target.size() != size_ || !target.isDetached())
-            target.resize(size_);
-        std::memcpy(target.data(), bytes_, static_cast<std::size_t>(size_));
+        copyFrameBytes(target, bytes_, size_);
     }
 
     // The sum of the first `length` bytes, as FrameChecksum computes it. The sum of the

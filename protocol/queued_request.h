@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "core/cyclic_frame_cache.h"
+#include "core/parked_requests.h"
 #include "jetter/jetter_object.h"
 #include "protocol/frame_bytes.h"
 
@@ -31,6 +33,22 @@ inline void queueRequest(Jetter &driver, const FrameBuffer &frame, const ReplySh
 {
     queueRequest(driver, frame, reply, var, var.address);
 }
+
+// The frame of one element of a variable, at controller address `address`.
+typedef FrameBuffer (*ElementFrame)(std::int32_t address);
+
+// Appends a request for each of `frames` elements of `var`: element k's frame is
+// frameFor(var.address + k), and its copy of var carries that address. A variable of a few
+// frames joins the queue in one append.
+void queueElementRequests(Jetter &driver, std::int32_t frames, const ReplyShape &reply,
+                          const VarInfo &var, ElementFrame frameFor);
+
+// Queues the request of a one-frame cyclic entry from the frame and shape kept from its
+// last encode, with `var`, the entry, copied into it, and expects its one reply: what that
+// encode did.
+// `parked` is the driver's (its exchange state's).
+void queueKeptRequest(Jetter &driver, ParkedRequests &parked, const KeptFrame &kept,
+                      const VarInfo &var);
 
 // Sets ComInfo receivedReplies to 0 and expectedReplies to `replies`; without settings it
 // does nothing.

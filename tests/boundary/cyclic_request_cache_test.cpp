@@ -135,7 +135,20 @@ protected:
         }
     }
 
+    // Under `framing`, the list rebuilt from `tags` and served twice, so that whatever a
+    // pass keeps for the next is kept; returns the entries.
+    std::vector<VarInfo> twoPassesOver(std::int32_t framing, const std::vector<CacheTag> &tags)
+    {
+        settings.info.framing = framing;
+        useSettings();
+        const std::vector<VarInfo> entries = rebuild(tags);
+        checkPass(entries);
+        checkPass(entries);
+        return entries;
+    }
+
     const std::vector<CacheTag> kTags{{6, "100", 3, "first"}, {7, "300", 1, "second"}};
+    const std::vector<CacheTag> kOneFrameTags{{6, "100", 1, "first"}, {7, "300", 1, "second"}};
 };
 
 class CyclicRequestCacheByFraming : public CyclicRequestCache,
@@ -251,11 +264,7 @@ TEST_F(CyclicRequestCache, RebuildDuringACachedReadServesItOutThenTheNewList)
 {
     for (const std::int32_t framing : {0, 1}) {
         SCOPED_TRACE(testing::Message() << "framing " << framing);
-        settings.info.framing = framing;
-        useSettings();
-        const std::vector<VarInfo> entries = rebuild(kTags);
-        checkPass(entries);
-        checkPass(entries);
+        twoPassesOver(framing, kTags);
 
         const Exchange first = exchange();
         ASSERT_TRUE(first.sent);
@@ -290,5 +299,69 @@ TEST_F(CyclicRequestCache, AReadGivenUpHalfwayLeavesThePassesAfterItWhole)
     const std::vector<VarInfo> rotated{entries[1], entries[0]};
     for (int pass = 0; pass < 3; ++pass)
         checkPass(rotated);
+}
+// One write of the host into a handed-out request of a one-frame entry, alone: each field a
+// kept request is told by. The passes after it queue what an encode gives, in both framings.
+struct HostWrite {
+    const char *name;
+    std::function<void(RequestFrame &)> write;
+};
+
+class CyclicRequestCacheHostWrite : public CyclicRequestCache,
+                                    public ::testing::WithParamInterface<HostWrite> {};
+
+TEST_P(CyclicRequestCacheHostWrite, IsNotQueuedAgainInTheNextPasses)
+{
+    for (const std::int32_t framing : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "framing " << framing);
+        const std::vector<VarInfo> entries = twoPassesOver(framing, kOneFrameTags);
+        // The write may change what this reply decodes into, so the pass it is made in is
+        // not checked; the head request is written into, the other one served as it is.
+        for (const bool written : {true, false}) {
+            RequestFrame *request = driver.ComCommunication();
+            ASSERT_NE(request, nullptr);
+            const QByteArray reply = goodReply(*request);
+            if (written)
+                GetParam().write(*request);
+            ASSERT_NE(driver.DataCom(reply, reply.size()), nullptr);
+        }
+        for (int pass = 0; pass < 3; ++pass)
+            checkPass(entries);
+    }
+}
+
+const HostWrite kHostWrites[] = {
+    {"frameByte", [](RequestFrame &request) { request.frame[2] = '\x55'; }},
+    {"frameReplaced", [](RequestFrame &request) { request.frame = QByteArray(3, 'z'); }},
+    {"frameLength", [](RequestFrame &request) { request.frameLength = 2; }},
+    {"expectedReplyLength", [](RequestFrame &request) { request.expectedReplyLength = -1; }},
+    {"valueOffset", [](RequestFrame &request) { request.valueOffset = 0; }},
+    {"replyKind", [](RequestFrame &request) { request.replyKind = 1; }},
+    {"hostId", [](RequestFrame &request) { request.var.hostId = 4; }},
+    {"spare", [](RequestFrame &request) { request.var.spare = 3; }},
+    {"address", [](RequestFrame &request) { request.var.address += 1; }},
+    {"station", [](RequestFrame &request) { request.var.station = 9; }},
+    {"count", [](RequestFrame &request) { request.var.count = 2; }},
+    {"addressText", [](RequestFrame &request) { request.var.addressText = QStringLiteral("7"); }},
+    {"data", [](RequestFrame &request) { request.var.data = QByteArray(4, '\x01'); }},
+    {"reserved", [](RequestFrame &request) { request.reserved2 = 1; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fields, CyclicRequestCacheHostWrite, ::testing::ValuesIn(kHostWrites),
+                         CaseName());
+
+// A kept one-frame read given up (no reply until the retries are used up) is encoded again
+// when its turn comes, and the requests of the other entry stay whole.
+TEST_F(CyclicRequestCache, AKeptOneFrameReadGivenUpIsEncodedAgain)
+{
+    for (const std::int32_t framing : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "framing " << framing);
+        const std::vector<VarInfo> entries = twoPassesOver(framing, kOneFrameTags);
+        for (int attempt = 0; attempt <= settings.info.retryLimit; ++attempt)
+            ASSERT_TRUE(noReply().sent);
+        const std::vector<VarInfo> rotated{entries[1], entries[0]};
+        for (int pass = 0; pass < 3; ++pass)
+            checkPass(rotated);
+    }
 }
 } // namespace

@@ -94,21 +94,21 @@ TEST_F(RequestQueueTest, ClearDropsEveryRequest)
 
 TEST_F(RequestQueueTest, RetiredHeadsAreParkedAndReused)
 {
-    RequestQueue parked;
+    ParkedRequests parked;
     retireHead(queue, parked);
-    EXPECT_TRUE(parked.isEmpty());
+    EXPECT_EQ(parked.size(), 0);
 
     // A queue of one is swapped whole: the record moves to parked, the queue is empty.
     appendRequest(queue, request('a'));
     RequestFrame *a = queueHead(queue);
     retireHead(queue, parked);
     EXPECT_TRUE(queue.isEmpty());
-    ASSERT_EQ(parked.size(), 1);
-    EXPECT_EQ(parked.first(), a);
+    ASSERT_EQ(parked.single.size(), 1);
+    EXPECT_EQ(parked.single.first(), a);
 
     // An empty queue takes the one parked record back, filled anew.
     appendParked(queue, parked, [](RequestFrame &r) { r = request('b'); });
-    EXPECT_TRUE(parked.isEmpty());
+    EXPECT_EQ(parked.size(), 0);
     ASSERT_EQ(queue.size(), 1);
     EXPECT_EQ(queueHead(queue), a);
     EXPECT_EQ(queueHead(queue)->frame.at(0), 'b');
@@ -122,29 +122,58 @@ TEST_F(RequestQueueTest, RetiredHeadsAreParkedAndReused)
     EXPECT_EQ(queueHead(queue), c);
     retireHead(queue, parked);
     EXPECT_TRUE(queue.isEmpty());
-    ASSERT_EQ(parked.size(), 2);
-    EXPECT_EQ(parked.at(0), a);
-    EXPECT_EQ(parked.at(1), c);
+    ASSERT_EQ(parked.records.size(), 1u);
+    EXPECT_EQ(parked.records.at(0), a);
+    ASSERT_EQ(parked.single.size(), 1);
+    EXPECT_EQ(parked.single.first(), c);
 
     // Several parked records are handed out last first, and never twice.
     appendParked(queue, parked, [](RequestFrame &r) { r = request('d'); });
     appendParked(queue, parked, [](RequestFrame &r) { r = request('e'); });
-    EXPECT_TRUE(parked.isEmpty());
+    EXPECT_EQ(parked.size(), 0);
     ASSERT_EQ(queue.size(), 2);
     EXPECT_EQ(queue.at(0), c);
     EXPECT_EQ(queue.at(1), a);
     EXPECT_EQ(queue.at(0)->frame.at(0), 'd');
     EXPECT_EQ(queue.at(1)->frame.at(0), 'e');
-    clearQueue(parked);
 }
 
 TEST_F(RequestQueueTest, ParkingIsBounded)
 {
-    RequestQueue parked;
+    ParkedRequests parked;
     for (int i = 0; i < kParkedLimit + 5; ++i)
         appendRequest(queue, request('a'));
     while (!queue.isEmpty())
         retireHead(queue, parked);
     EXPECT_EQ(parked.size(), kParkedLimit);
-    clearQueue(parked);
+}
+
+TEST_F(RequestQueueTest, RecordsAppendedTogetherKeepTheirOrderAndReuseParkedOnes)
+{
+    ParkedRequests parked;
+    for (char c = 'a'; c < 'c'; ++c)
+        appendRequest(queue, request(c));
+    RequestFrame *first = queue.at(0);
+    RequestFrame *second = queue.at(1);
+    while (!queue.isEmpty())
+        retireHead(queue, parked);
+    ASSERT_EQ(parked.size(), 2);
+
+    // Behind a request already queued, three more: the parked records (the one parked
+    // alone last), then a new one.
+    appendRequest(queue, request('x'));
+    appendParkedRecords(queue, parked, 3,
+                        [](RequestFrame &r, int k) { r = request(static_cast<char>('p' + k)); });
+    ASSERT_EQ(queue.size(), 4);
+    EXPECT_EQ(queue.at(1), first);
+    EXPECT_EQ(queue.at(2), second);
+    EXPECT_EQ(parked.size(), 0);
+    const char expected[] = {'x', 'p', 'q', 'r'};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(queue.at(k)->frame.at(0), expected[k]);
+
+    // A smaller batch after them is gathered in the same list, cut to its size.
+    appendParkedRecords(queue, parked, 1, [](RequestFrame &r, int) { r = request('s'); });
+    ASSERT_EQ(queue.size(), 5);
+    EXPECT_EQ(queue.at(4)->frame.at(0), 's');
 }
