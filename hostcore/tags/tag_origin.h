@@ -26,8 +26,6 @@ public:
     // Reads as its text wherever a message is made of it.
     operator QString() const { return text(); } // NOLINT(google-explicit-constructor)
 
-    bool operator==(const TagOrigin &other) const { return text() == other.text(); }
-
 private:
     QString where_;
     std::int32_t line_ = 0; // 0: where_ is the whole text
