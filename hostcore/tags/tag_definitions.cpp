@@ -7,17 +7,12 @@
 
 #include "hostcore/driverapi/data_types.h"
 #include "hostcore/tags/number_text.h"
+#include "hostcore/tags/tag_line_fields.h"
 
 namespace {
 // name, data type, address, and optionally the count.
 constexpr int kRequiredFields = 3;
 constexpr int kAllFields = 4;
-
-QString withoutComment(const QString &line)
-{
-    const int hash = line.indexOf(QLatin1Char('#'));
-    return hash < 0 ? line : line.left(hash);
-}
 } // namespace
 
 bool isTagName(const QString &name)
@@ -54,9 +49,7 @@ bool TagDefinitions::readFile(const QString &path)
     while (!in.atEnd()) {
         const QString line = in.readLine();
         ++lineNumber;
-        // Fields are separated by runs of blanks, which simplified() makes one space each.
-        const QStringList fields =
-            withoutComment(line).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList fields = tagLineFields(line);
         if (fields.isEmpty() || addTag(fields, TagOrigin(path, lineNumber)))
             continue;
         if (first.isEmpty())
