@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "hostcore/tags/tag_line_fields.h"
 
-namespace {
-// Name, data type, address, count and format: room for a whole line's fields at once.
-constexpr int kUsualFields = 5;
-} // namespace
-
 QStringList tagLineFields(const QString &line)
 {
     QStringList fields;
@@ -17,11 +12,11 @@ QStringList tagLineFields(const QString &line)
         const QChar *const start = at;
         while (at != end && !at->isSpace() && *at != QLatin1Char('#'))
             ++at;
-        if (at != start) {
-            if (fields.isEmpty())
-                fields.reserve(kUsualFields);
+        // No room is reserved for the list: room for five fields is a block of the size a
+        // name takes, and with such blocks between the names glibc handed the heap's top
+        // back after each large load, so the next one faulted all its pages in again.
+        if (at != start)
             fields.append(QString(start, static_cast<int>(at - start)));
-        }
         if (at != end && *at == QLatin1Char('#'))
             break;
     }
