@@ -21,7 +21,8 @@ public:
 
     QString text() const
     {
-        return line_ == 0 ? where_ : QStringLiteral("%1:%2").arg(where_).arg(line_);
+        // Both at once: a '%' in the file's name is never taken for a place of the line.
+        return line_ == 0 ? where_ : QStringLiteral("%1:%2").arg(where_, QString::number(line_));
     }
     // Reads as its text wherever a message is made of it.
     operator QString() const { return text(); } // NOLINT(google-explicit-constructor)

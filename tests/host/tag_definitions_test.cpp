@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The tags a tag file gives: each keeps its address as written, even where tags before it
 // wrote the same address another way, and names its own file and line, in its record and in
-// the messages of later lines.
+// the messages of later lines, whatever its file is named.
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -73,5 +74,21 @@ TEST(TagDefinitions, MessagesNameTheLineAndTheFirstTagOfAName)
     EXPECT_EQ(definitions.error(),
               QStringLiteral("gateway.toml:12: name: 'flag' is already the tag of --tag flag:3:9"));
     EXPECT_EQ(QString(definitions.tags().front().origin), QStringLiteral("%1:1").arg(path));
+}
+
+TEST(TagDefinitions, FileNamedWithPercentSignsKeepsItsName)
+{
+    const QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("lines%1%2")));
+    const QString path = dir.filePath(QStringLiteral("lines%1%2/tags.txt"));
+    std::FILE *out = std::fopen(path.toLocal8Bit().constData(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fputs("a 6 1\na 6 2\n", out);
+    std::fclose(out);
+    TagDefinitions definitions;
+    EXPECT_FALSE(definitions.readFile(path));
+    EXPECT_EQ(definitions.tags().front().origin.text(), path + QStringLiteral(":1"));
+    EXPECT_EQ(definitions.error(), path + QStringLiteral(":2: name: 'a' is already the tag of ") +
+                                       path + QStringLiteral(":1"));
 }
 } // namespace
