@@ -7,17 +7,12 @@
 
 #include "hostcore/driverapi/data_types.h"
 #include "hostcore/tags/number_text.h"
+#include "hostcore/tags/tag_line_fields.h"
 
 namespace {
 // name, data type, address, and optionally the count.
 constexpr int kRequiredFields = 3;
 constexpr int kAllFields = 4;
-
-QString withoutComment(const QString &line)
-{
-    const int hash = line.indexOf(QLatin1Char('#'));
-    return hash < 0 ? line : line.left(hash);
-}
 } // namespace
 
 bool isTagName(const QString &name)
@@ -54,11 +49,8 @@ bool TagDefinitions::readFile(const QString &path)
     while (!in.atEnd()) {
         const QString line = in.readLine();
         ++lineNumber;
-        // Fields are separated by runs of blanks, which simplified() makes one space each.
-        const QStringList fields =
-            withoutComment(line).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (fields.isEmpty() ||
-            addFields(fields, QStringLiteral("%1:%2").arg(path).arg(lineNumber)))
+        const QStringList fields = tagLineFields(line);
+        if (fields.isEmpty() || addTag(fields, TagOrigin(path, lineNumber)))
             continue;
         if (first.isEmpty())
             first = error_;
@@ -74,16 +66,32 @@ bool TagDefinitions::readFile(const QString &path)
 
 bool TagDefinitions::addOption(const QString &text)
 {
-    return addFields(text.split(QLatin1Char(':')), QStringLiteral("--tag %1").arg(text));
+    return addTag(text.split(QLatin1Char(':')), TagOrigin(QStringLiteral("--tag %1").arg(text)));
 }
 
-bool TagDefinitions::fail(const QString &origin, const QString &message)
+bool TagDefinitions::addFields(const QStringList &fields, const QString &origin)
 {
-    error_ = QStringLiteral("%1: %2").arg(origin, message);
+    return addTag(fields, TagOrigin(origin));
+}
+
+bool TagDefinitions::fail(const TagOrigin &origin, const QString &message)
+{
+    error_ = QStringLiteral("%1: %2").arg(origin.text(), message);
     return false;
 }
 
-bool TagDefinitions::addFields(const QStringList &given, const QString &origin)
+QString TagDefinitions::sharedAddressText(const QString &text, std::int32_t address)
+{
+    const auto at = static_cast<std::size_t>(address);
+    if (at >= addressTexts_.size())
+        addressTexts_.resize(at + 1);
+    QString &kept = addressTexts_[at];
+    if (kept.isNull())
+        kept = text;
+    return kept == text ? kept : text;
+}
+
+bool TagDefinitions::addTag(const QStringList &given, const TagOrigin &origin)
 {
     // A format ends the fields; it is never a count.
     QStringList fields = given;
@@ -107,9 +115,8 @@ bool TagDefinitions::addFields(const QStringList &given, const QString &origin)
     const std::optional<std::size_t> known = indexByName_.find(
         name, [this](std::size_t at) -> const QString & { return tags_[at].name; });
     if (known)
-        return fail(
-            origin,
-            QStringLiteral("name: '%1' is already the tag of %2").arg(name, tags_[*known].origin));
+        return fail(origin, QStringLiteral("name: '%1' is already the tag of %2")
+                                .arg(name, tags_[*known].origin.text()));
 
     const std::optional<std::int64_t> dataType =
         parseIntegerIn(fields.at(1), kFirstDataType, kLastDataType);
@@ -150,8 +157,9 @@ bool TagDefinitions::addFields(const QStringList &given, const QString &origin)
                                 .arg(type)
                                 .arg(elements));
 
+    const auto start = static_cast<std::int32_t>(*address);
     indexByName_.insert(name, tags_.size());
-    tags_.push_back(HostTag{name, type, addressText, static_cast<std::int32_t>(*address),
+    tags_.push_back(HostTag{name, type, sharedAddressText(addressText, start), start,
                             static_cast<std::int32_t>(count), origin, format});
     return true;
 }

@@ -47,10 +47,15 @@ public:
     int fileErrorCount() const { return fileErrorCount_; }
 
 private:
-    bool fail(const QString &origin, const QString &message);
+    bool addTag(const QStringList &fields, const TagOrigin &origin);
+    bool fail(const TagOrigin &origin, const QString &message);
+    // `text`, the address `address` as written, as the one string kept for every tag that
+    // writes that address the same way: a tag keeps no copy of its own.
+    QString sharedAddressText(const QString &text, std::int32_t address);
 
     std::vector<HostTag> tags_;
-    TagNameIndex indexByName_; // into tags_: a new name is checked in one look-up
+    TagNameIndex indexByName_;          // into tags_: a new name is checked in one look-up
+    std::vector<QString> addressTexts_; // by address: the text that tags of it share
     QString error_;
     std::vector<QString> fileErrors_;
     int fileErrorCount_ = 0;

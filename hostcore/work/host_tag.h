@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "hostcore/tags/tag_origin.h"
 #include "hostcore/tags/value_format.h"
 
 struct HostTag {
@@ -17,7 +18,7 @@ struct HostTag {
     QString addressText;   // the start address as the user wrote it, decimal
     std::int32_t address;  // its value, inside the data type's image
     std::int32_t count;    // elements from the start address, all inside the image
-    QString origin;        // where it was defined, for messages: "tags.txt:4" or "--tag ..."
+    TagOrigin origin;      // where it was defined, for messages: "tags.txt:4" or "--tag ..."
     std::optional<ValueFormat> format; // how its values are shown; none: as the program's
 };
 
