@@ -17,8 +17,10 @@
 // The index of the first entry from `from` on with `address` that `same` accepts, or -1.
 // True when none of the kStep entries from `first` on has `address`: one load and one
 // comparison an entry, the first that has it ending the test.
+// Always inlined: a call per step, as a link-time optimised build would otherwise make it,
+// costs as much as the loads it spares.
 template <int kStep>
-bool noneHasAddress(const QList<VarInfo *> &list, int first, std::int32_t address)
+[[gnu::always_inline]] inline bool noneHasAddress(const QList<VarInfo *> &list, int first, std::int32_t address)
 {
     if constexpr (kStep == 1)
         return list.at(first)->address != address;
