@@ -42,6 +42,8 @@ void ExchangeState::reset()
     scheduled = VarInfo();
     parkedRequests.clear();
     cyclicFrames.clear();
+    writeAddresses.clear();
+    onceReadAddresses.clear();
     reports.clear();
     deliveringReports = false;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/address_presence.h"
 #include "core/cyclic_frame_cache.h"
 #include "core/driver_instance.h"
 #include "core/parked_requests.h"
@@ -50,6 +51,10 @@ struct ExchangeState {
     ParkedRequests parkedRequests;
     // The frames of the cyclic list's one-frame entries, kept between passes.
     CyclicFrameCache cyclicFrames;
+    // Which addresses the write and the once-read list hold, for their adds' duplicate
+    // searches.
+    AddressPresence writeAddresses;
+    AddressPresence onceReadAddresses;
 
     // Once-read reports made while the lists were locked, for the host's callback once every
     // lock is released (see once_read_reports.h). Only the exchange thread touches them.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/address_text.h"
 #include "core/com_info_fields.h"
+#include "core/exchange_state.h"
 #include "core/scoped_lock.h"
 #include "lists/duplicate_search.h"
 #include "lists/list_operations.h"
@@ -13,10 +14,10 @@ bool sameOnceRead(const VarInfo &a, const VarInfo &b)
            a.dataType == b.dataType && a.address == b.address && a.count == b.count;
 }
 
-bool waitsAlready(const QList<VarInfo *> &list, const VarInfo &var)
+bool waitsAlready(const QList<VarInfo *> &list, AddressPresence &addresses, const VarInfo &var)
 {
-    return firstSameEntry(list, 0, var.address,
-                          [&](const VarInfo &entry) { return sameOnceRead(entry, var); }) >= 0;
+    const auto same = [&](const VarInfo &entry) { return sameOnceRead(entry, var); };
+    return addresses.mayHold(list, var.address) && firstSameEntry(list, 0, var.address, same) >= 0;
 }
 } // namespace
 
@@ -24,6 +25,7 @@ std::int32_t addOnceReadVar(Jetter &driver, VarInfo &var, std::int32_t mode)
 {
     if (mode == 1) {
         ScopedLock lock(driver.listMutex);
+        exchangeStateOf(driver).onceReadAddresses.added(var.address);
         return appendVarCopy(driver.onceReadVarList, var);
     }
 
@@ -43,7 +45,10 @@ std::int32_t addOnceReadVar(Jetter &driver, VarInfo &var, std::int32_t mode)
 
     ScopedLock lock(driver.listMutex);
     QList<VarInfo *> &list = driver.onceReadVarList;
-    if (!waitsAlready(list, var) && list.size() < kListLimit)
+    AddressPresence &addresses = exchangeStateOf(driver).onceReadAddresses;
+    if (!waitsAlready(list, addresses, var) && list.size() < kListLimit) {
+        addresses.added(var.address);
         appendVarCopy(list, var);
+    }
     return list.size();
 }

@@ -31,6 +31,14 @@ void removeHead(QList<VarInfo *> &list)
         delete list.takeFirst();
 }
 
+void removeHead(QList<VarInfo *> &list, AddressPresence &addresses)
+{
+    if (list.isEmpty())
+        return;
+    addresses.removed(list.first()->address);
+    delete list.takeFirst();
+}
+
 void copyDescription(VarInfo &to, const VarInfo &from)
 {
     to.hostId = from.hostId;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "core/address_presence.h"
 #include "jetter/records.h"
 
 // The largest size that the write and once-read lists reach through their duplicate
@@ -24,6 +25,9 @@ void clearVarList(QList<VarInfo *> &list);
 
 // Frees the head; the next entry becomes the head. Does nothing when the list is empty.
 void removeHead(QList<VarInfo *> &list);
+
+// removeHead for the write or the once-read list, telling `addresses` of the entry taken out.
+void removeHead(QList<VarInfo *> &list, AddressPresence &addresses);
 
 // rotateHead for a list of two entries or more.
 void rotateLongerList(QList<VarInfo *> &list);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "core/exchange_state.h"
 #include "core/scoped_lock.h"
 #include "lists/duplicate_search.h"
 #include "lists/list_operations.h"
@@ -17,17 +18,24 @@ std::int32_t addWriteVar(Jetter &driver, const VarInfo &var, std::int32_t mode)
 {
     ScopedLock lock(driver.listMutex);
     QList<VarInfo *> &list = driver.writeVarList;
-    if (mode == 1 || list.size() < 2)
+    AddressPresence &addresses = exchangeStateOf(driver).writeAddresses;
+    if (mode == 1 || list.size() < 2) {
+        addresses.added(var.address);
         return appendVarCopy(list, var);
+    }
 
     // The head is the write in flight: it is never compared or overwritten.
-    const int same = firstSameEntry(
-        list, 1, var.address, [&](const VarInfo &entry) { return sameWriteTarget(entry, var); });
+    const auto sameTarget = [&](const VarInfo &entry) { return sameWriteTarget(entry, var); };
+    const int same = addresses.mayHold(list, var.address)
+                         ? firstSameEntry(list, 1, var.address, sameTarget)
+                         : -1;
     if (same >= 0) {
         *list[same] = var;
         return list.size();
     }
-    if (list.size() < kListLimit)
+    if (list.size() < kListLimit) {
+        addresses.added(var.address);
         appendVarCopy(list, var);
+    }
     return list.size();
 }

@@ -160,3 +160,31 @@ TEST_P(DuplicateSearch, FindsTheFirstSameEntryOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DuplicateSearch, ::testing::ValuesIn(searchCases()), CaseName());
+
+// The searches after heads have finished and with addresses 4096 apart, which the lists' record
+// of their addresses keeps in one class: what waits behind a finished head is still found, and
+// what finished is not.
+TEST_F(ExchangeTest, DuplicateSearchFindsWhatWaitsBehindFinishedHeads)
+{
+    addWrite(writeVar(1, 6, 500, 11));
+    addWrite(writeVar(2, 6, 900, 22));
+    addWrite(writeVar(3, 6, 700, 33));
+    addWrite(writeVar(4, 6, 700 + 4096, 44));
+    ASSERT_TRUE(exchange().sent); // write 1 finishes
+    VarInfo sameAsThird = writeVar(5, 6, 700, 55);
+    EXPECT_EQ(driver.AddListWriteVar(&sameAsThird, 0), 3);
+    VarInfo sameAsFourth = writeVar(6, 6, 700 + 4096, 66);
+    EXPECT_EQ(driver.AddListWriteVar(&sameAsFourth, 0), 3);
+    VarInfo likeTheFinished = writeVar(7, 6, 500, 77);
+    EXPECT_EQ(driver.AddListWriteVar(&likeTheFinished, 0), 4);
+    EXPECT_EQ(sendOrder(5), (std::vector<std::int32_t>{2, 5, 6, 7, kNothingSent}));
+
+    addOnceRead(readVar(1, 6, 500));
+    addOnceRead(readVar(2, 6, 700));
+    addOnceRead(readVar(3, 6, 700 + 4096));
+    ASSERT_TRUE(exchange().sent); // once-read 1 finishes
+    VarInfo waiting = readVar(3, 6, 700 + 4096);
+    EXPECT_EQ(driver.AddListOnceReadVar(&waiting, 0), 2);
+    VarInfo finished = readVar(1, 6, 500);
+    EXPECT_EQ(driver.AddListOnceReadVar(&finished, 0), 3);
+}
