@@ -44,6 +44,7 @@ void ExchangeState::reset()
     cyclicFrames.clear();
     writeAddresses.clear();
     onceReadAddresses.clear();
+    spareEntries.clear();
     reports.clear();
     deliveringReports = false;
 }

@@ -10,6 +10,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/address_presence.h"
@@ -55,6 +56,11 @@ struct ExchangeState {
     // searches.
     AddressPresence writeAddresses;
     AddressPresence onceReadAddresses;
+    // Entries taken off the write and the once-read list, kept for their next adds, so that
+    // work handed over again and again allocates nothing; at most kSpareEntries, as many as
+    // the two lists hold when full.
+    std::vector<std::unique_ptr<VarInfo>> spareEntries;
+    static constexpr std::size_t kSpareEntries = 2048;
 
     // Once-read reports made while the lists were locked, for the host's callback once every
     // lock is released (see once_read_reports.h). Only the exchange thread touches them.

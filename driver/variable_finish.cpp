@@ -48,7 +48,7 @@ void finishInFlight(Jetter &driver, const ComInfo &settings, ExchangeState &stat
     case ListKind::Write:
         if (!driver.writeVarList.isEmpty()) {
             copyIntoResult(driver.resultVar, *driver.writeVarList.first());
-            removeHead(driver.writeVarList, state.writeAddresses);
+            removeHead(driver.writeVarList, state.writeAddresses, state);
         }
         break;
     case ListKind::OnceRead:
@@ -58,7 +58,7 @@ void finishInFlight(Jetter &driver, const ComInfo &settings, ExchangeState &stat
             keepOnceReadReport(state, settings, *driver.onceReadVarList.first(),
                                failed ? kGivenUp : kFinishedWell);
         copyIntoResult(driver.resultVar, *driver.onceReadVarList.first());
-        removeHead(driver.onceReadVarList, state.onceReadAddresses);
+        removeHead(driver.onceReadVarList, state.onceReadAddresses, state);
         break;
     case ListKind::CyclicRead:
         if (state.scheduledGeneration != state.readListGeneration) {
@@ -98,12 +98,12 @@ void dropUnencodable(Jetter &driver, const ComInfo &settings, ExchangeState &sta
 {
     switch (kind) {
     case ListKind::Write:
-        removeHead(driver.writeVarList, state.writeAddresses);
+        removeHead(driver.writeVarList, state.writeAddresses, state);
         break;
     case ListKind::OnceRead:
         if (!driver.onceReadVarList.isEmpty())
             reportGivenUp(state, settings, *driver.onceReadVarList.first());
-        removeHead(driver.onceReadVarList, state.onceReadAddresses);
+        removeHead(driver.onceReadVarList, state.onceReadAddresses, state);
         break;
     case ListKind::CyclicRead:
         rotateHead(driver.readVarList);

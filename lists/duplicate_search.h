@@ -20,7 +20,8 @@
 // Always inlined: a call per step, as a link-time optimised build would otherwise make it,
 // costs as much as the loads it spares.
 template <int kStep>
-[[gnu::always_inline]] inline bool noneHasAddress(const QList<VarInfo *> &list, int first, std::int32_t address)
+[[gnu::always_inline]] inline bool noneHasAddress(const QList<VarInfo *> &list, int first,
+                                                  std::int32_t address)
 {
     if constexpr (kStep == 1)
         return list.at(first)->address != address;

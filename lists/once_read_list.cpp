@@ -25,8 +25,8 @@ std::int32_t addOnceReadVar(Jetter &driver, VarInfo &var, std::int32_t mode)
 {
     if (mode == 1) {
         ScopedLock lock(driver.listMutex);
-        exchangeStateOf(driver).onceReadAddresses.added(var.address);
-        return appendVarCopy(driver.onceReadVarList, var);
+        ExchangeState &state = exchangeStateOf(driver);
+        return appendVarCopy(driver.onceReadVarList, var, state.onceReadAddresses, state);
     }
 
     // Preparing the caller's record touches only that record and the settings, so it runs
@@ -45,10 +45,8 @@ std::int32_t addOnceReadVar(Jetter &driver, VarInfo &var, std::int32_t mode)
 
     ScopedLock lock(driver.listMutex);
     QList<VarInfo *> &list = driver.onceReadVarList;
-    AddressPresence &addresses = exchangeStateOf(driver).onceReadAddresses;
-    if (!waitsAlready(list, addresses, var) && list.size() < kListLimit) {
-        addresses.added(var.address);
-        appendVarCopy(list, var);
-    }
+    ExchangeState &state = exchangeStateOf(driver);
+    if (!waitsAlready(list, state.onceReadAddresses, var) && list.size() < kListLimit)
+        appendVarCopy(list, var, state.onceReadAddresses, state);
     return list.size();
 }

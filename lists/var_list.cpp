@@ -31,12 +31,27 @@ void removeHead(QList<VarInfo *> &list)
         delete list.takeFirst();
 }
 
-void removeHead(QList<VarInfo *> &list, AddressPresence &addresses)
+std::int32_t appendVarCopy(QList<VarInfo *> &list, const VarInfo &var, AddressPresence &addresses,
+                           ExchangeState &state)
+{
+    addresses.added(var.address);
+    if (state.spareEntries.empty())
+        return appendVarCopy(list, var);
+    list.append(state.spareEntries.back().get());
+    state.spareEntries.back().release();
+    state.spareEntries.pop_back();
+    *list.last() = var;
+    return list.size();
+}
+
+void removeHead(QList<VarInfo *> &list, AddressPresence &addresses, ExchangeState &state)
 {
     if (list.isEmpty())
         return;
     addresses.removed(list.first()->address);
-    delete list.takeFirst();
+    std::unique_ptr<VarInfo> entry(list.takeFirst());
+    if (state.spareEntries.size() < ExchangeState::kSpareEntries)
+        state.spareEntries.push_back(std::move(entry));
 }
 
 void copyDescription(VarInfo &to, const VarInfo &from)

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/address_presence.h"
+#include "core/exchange_state.h"
 #include "jetter/records.h"
 
 // The largest size that the write and once-read lists reach through their duplicate
@@ -26,8 +27,14 @@ void clearVarList(QList<VarInfo *> &list);
 // Frees the head; the next entry becomes the head. Does nothing when the list is empty.
 void removeHead(QList<VarInfo *> &list);
 
-// removeHead for the write or the once-read list, telling `addresses` of the entry taken out.
-void removeHead(QList<VarInfo *> &list, AddressPresence &addresses);
+// appendVarCopy for the write or the once-read list: the copy is made in a spare entry of
+// `state` when it has one, and `addresses` is told of it.
+std::int32_t appendVarCopy(QList<VarInfo *> &list, const VarInfo &var, AddressPresence &addresses,
+                           ExchangeState &state);
+
+// removeHead for the write or the once-read list, telling `addresses` of the entry taken out
+// and keeping it in `state` as a spare.
+void removeHead(QList<VarInfo *> &list, AddressPresence &addresses, ExchangeState &state);
 
 // rotateHead for a list of two entries or more.
 void rotateLongerList(QList<VarInfo *> &list);

@@ -18,11 +18,10 @@ std::int32_t addWriteVar(Jetter &driver, const VarInfo &var, std::int32_t mode)
 {
     ScopedLock lock(driver.listMutex);
     QList<VarInfo *> &list = driver.writeVarList;
-    AddressPresence &addresses = exchangeStateOf(driver).writeAddresses;
-    if (mode == 1 || list.size() < 2) {
-        addresses.added(var.address);
-        return appendVarCopy(list, var);
-    }
+    ExchangeState &state = exchangeStateOf(driver);
+    AddressPresence &addresses = state.writeAddresses;
+    if (mode == 1 || list.size() < 2)
+        return appendVarCopy(list, var, addresses, state);
 
     // The head is the write in flight: it is never compared or overwritten.
     const auto sameTarget = [&](const VarInfo &entry) { return sameWriteTarget(entry, var); };
@@ -33,9 +32,7 @@ std::int32_t addWriteVar(Jetter &driver, const VarInfo &var, std::int32_t mode)
         *list[same] = var;
         return list.size();
     }
-    if (list.size() < kListLimit) {
-        addresses.added(var.address);
-        appendVarCopy(list, var);
-    }
+    if (list.size() < kListLimit)
+        appendVarCopy(list, var, addresses, state);
     return list.size();
 }
