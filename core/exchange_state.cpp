@@ -42,9 +42,8 @@ void ExchangeState::reset()
     scheduled = VarInfo();
     parkedRequests.clear();
     cyclicFrames.clear();
-    writeAddresses.clear();
-    onceReadAddresses.clear();
-    spareEntries.clear();
+    writeUpkeep.reset();
+    onceReadUpkeep.reset();
     reports.clear();
     deliveringReports = false;
 }

@@ -10,12 +10,11 @@
 #include <QList>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "core/address_presence.h"
 #include "core/cyclic_frame_cache.h"
 #include "core/driver_instance.h"
+#include "core/list_upkeep.h"
 #include "core/parked_requests.h"
 #include "jetter/jetter_object.h"
 
@@ -52,15 +51,10 @@ struct ExchangeState {
     ParkedRequests parkedRequests;
     // The frames of the cyclic list's one-frame entries, kept between passes.
     CyclicFrameCache cyclicFrames;
-    // Which addresses the write and the once-read list hold, for their adds' duplicate
-    // searches.
-    AddressPresence writeAddresses;
-    AddressPresence onceReadAddresses;
-    // Entries taken off the write and the once-read list, kept for their next adds, so that
-    // work handed over again and again allocates nothing; at most kSpareEntries, as many as
-    // the two lists hold when full.
-    std::vector<std::unique_ptr<VarInfo>> spareEntries;
-    static constexpr std::size_t kSpareEntries = 2048;
+    // The upkeep of the write and the once-read list: their entries' addresses and their
+    // spare entries.
+    ListUpkeep writeUpkeep;
+    ListUpkeep onceReadUpkeep;
 
     // Once-read reports made while the lists were locked, for the host's callback once every
     // lock is released (see once_read_reports.h). Only the exchange thread touches them.

@@ -48,7 +48,7 @@ void finishInFlight(Jetter &driver, const ComInfo &settings, ExchangeState &stat
     case ListKind::Write:
         if (!driver.writeVarList.isEmpty()) {
             copyIntoResult(driver.resultVar, *driver.writeVarList.first());
-            removeHead(driver.writeVarList, state.writeAddresses, state);
+            removeHead(driver.writeVarList, state.writeUpkeep);
         }
         break;
     case ListKind::OnceRead:
@@ -58,7 +58,7 @@ void finishInFlight(Jetter &driver, const ComInfo &settings, ExchangeState &stat
             keepOnceReadReport(state, settings, *driver.onceReadVarList.first(),
                                failed ? kGivenUp : kFinishedWell);
         copyIntoResult(driver.resultVar, *driver.onceReadVarList.first());
-        removeHead(driver.onceReadVarList, state.onceReadAddresses, state);
+        removeHead(driver.onceReadVarList, state.onceReadUpkeep);
         break;
     case ListKind::CyclicRead:
         if (state.scheduledGeneration != state.readListGeneration) {
@@ -82,28 +82,28 @@ void purgePendingWork(Jetter &driver, const ComInfo &settings, ExchangeState &st
             reportGivenUp(state, settings, *entry);
         clearVarList(driver.onceReadVarList);
         clearVarList(driver.writeVarList);
-        state.onceReadAddresses.clear();
-        state.writeAddresses.clear();
+        state.onceReadUpkeep.addresses.clear();
+        state.writeUpkeep.addresses.clear();
         return;
     }
     purgeStation(driver.onceReadVarList, station, [&](const VarInfo &entry) {
-        state.onceReadAddresses.removed(entry.address);
+        state.onceReadUpkeep.addresses.removed(entry.address);
         reportGivenUp(state, settings, entry);
     });
     purgeStation(driver.writeVarList, station,
-                 [&](const VarInfo &entry) { state.writeAddresses.removed(entry.address); });
+                 [&](const VarInfo &entry) { state.writeUpkeep.addresses.removed(entry.address); });
 }
 
 void dropUnencodable(Jetter &driver, const ComInfo &settings, ExchangeState &state, ListKind kind)
 {
     switch (kind) {
     case ListKind::Write:
-        removeHead(driver.writeVarList, state.writeAddresses, state);
+        removeHead(driver.writeVarList, state.writeUpkeep);
         break;
     case ListKind::OnceRead:
         if (!driver.onceReadVarList.isEmpty())
             reportGivenUp(state, settings, *driver.onceReadVarList.first());
-        removeHead(driver.onceReadVarList, state.onceReadAddresses, state);
+        removeHead(driver.onceReadVarList, state.onceReadUpkeep);
         break;
     case ListKind::CyclicRead:
         rotateHead(driver.readVarList);

@@ -25,8 +25,7 @@ std::int32_t addOnceReadVar(Jetter &driver, VarInfo &var, std::int32_t mode)
 {
     if (mode == 1) {
         ScopedLock lock(driver.listMutex);
-        ExchangeState &state = exchangeStateOf(driver);
-        return appendVarCopy(driver.onceReadVarList, var, state.onceReadAddresses, state);
+        return appendVarCopy(driver.onceReadVarList, var, exchangeStateOf(driver).onceReadUpkeep);
     }
 
     // Preparing the caller's record touches only that record and the settings, so it runs
@@ -45,8 +44,8 @@ std::int32_t addOnceReadVar(Jetter &driver, VarInfo &var, std::int32_t mode)
 
     ScopedLock lock(driver.listMutex);
     QList<VarInfo *> &list = driver.onceReadVarList;
-    ExchangeState &state = exchangeStateOf(driver);
-    if (!waitsAlready(list, state.onceReadAddresses, var) && list.size() < kListLimit)
-        appendVarCopy(list, var, state.onceReadAddresses, state);
+    ListUpkeep &upkeep = exchangeStateOf(driver).onceReadUpkeep;
+    if (!waitsAlready(list, upkeep.addresses, var) && list.size() < kListLimit)
+        appendVarCopy(list, var, upkeep);
     return list.size();
 }

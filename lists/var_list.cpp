@@ -31,27 +31,27 @@ void removeHead(QList<VarInfo *> &list)
         delete list.takeFirst();
 }
 
-std::int32_t appendVarCopy(QList<VarInfo *> &list, const VarInfo &var, AddressPresence &addresses,
-                           ExchangeState &state)
+std::int32_t appendVarCopy(QList<VarInfo *> &list, const VarInfo &var, ListUpkeep &upkeep)
 {
-    addresses.added(var.address);
-    if (state.spareEntries.empty())
+    upkeep.addresses.added(var.address);
+    if (upkeep.spares.empty())
         return appendVarCopy(list, var);
-    list.append(state.spareEntries.back().get());
-    state.spareEntries.back().release();
-    state.spareEntries.pop_back();
+    list.append(upkeep.spares.back().get());
+    upkeep.spares.back().release();
+    upkeep.spares.pop_back();
     *list.last() = var;
     return list.size();
 }
 
-void removeHead(QList<VarInfo *> &list, AddressPresence &addresses, ExchangeState &state)
+// Out of line: inlined, it made the code of the cyclic reads around its callers longer.
+[[gnu::noinline]] void removeHead(QList<VarInfo *> &list, ListUpkeep &upkeep)
 {
     if (list.isEmpty())
         return;
-    addresses.removed(list.first()->address);
+    upkeep.addresses.removed(list.first()->address);
     std::unique_ptr<VarInfo> entry(list.takeFirst());
-    if (state.spareEntries.size() < ExchangeState::kSpareEntries)
-        state.spareEntries.push_back(std::move(entry));
+    if (upkeep.spares.size() < ListUpkeep::kMostSpares)
+        upkeep.spares.push_back(std::move(entry));
 }
 
 void copyDescription(VarInfo &to, const VarInfo &from)

@@ -10,8 +10,7 @@
 
 #include <cstdint>
 
-#include "core/address_presence.h"
-#include "core/exchange_state.h"
+#include "core/list_upkeep.h"
 #include "jetter/records.h"
 
 // The largest size that the write and once-read lists reach through their duplicate
@@ -28,13 +27,12 @@ void clearVarList(QList<VarInfo *> &list);
 void removeHead(QList<VarInfo *> &list);
 
 // appendVarCopy for the write or the once-read list: the copy is made in a spare entry of
-// `state` when it has one, and `addresses` is told of it.
-std::int32_t appendVarCopy(QList<VarInfo *> &list, const VarInfo &var, AddressPresence &addresses,
-                           ExchangeState &state);
+// `upkeep` when it has one, and its addresses are told of it.
+std::int32_t appendVarCopy(QList<VarInfo *> &list, const VarInfo &var, ListUpkeep &upkeep);
 
-// removeHead for the write or the once-read list, telling `addresses` of the entry taken out
-// and keeping it in `state` as a spare.
-void removeHead(QList<VarInfo *> &list, AddressPresence &addresses, ExchangeState &state);
+// removeHead for the write or the once-read list: its addresses are told of the entry taken
+// out, which is kept as a spare.
+void removeHead(QList<VarInfo *> &list, ListUpkeep &upkeep);
 
 // rotateHead for a list of two entries or more.
 void rotateLongerList(QList<VarInfo *> &list);

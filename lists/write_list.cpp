@@ -18,10 +18,10 @@ std::int32_t addWriteVar(Jetter &driver, const VarInfo &var, std::int32_t mode)
 {
     ScopedLock lock(driver.listMutex);
     QList<VarInfo *> &list = driver.writeVarList;
-    ExchangeState &state = exchangeStateOf(driver);
-    AddressPresence &addresses = state.writeAddresses;
+    ListUpkeep &upkeep = exchangeStateOf(driver).writeUpkeep;
+    AddressPresence &addresses = upkeep.addresses;
     if (mode == 1 || list.size() < 2)
-        return appendVarCopy(list, var, addresses, state);
+        return appendVarCopy(list, var, upkeep);
 
     // The head is the write in flight: it is never compared or overwritten.
     const auto sameTarget = [&](const VarInfo &entry) { return sameWriteTarget(entry, var); };
@@ -33,6 +33,6 @@ std::int32_t addWriteVar(Jetter &driver, const VarInfo &var, std::int32_t mode)
         return list.size();
     }
     if (list.size() < kListLimit)
-        appendVarCopy(list, var, addresses, state);
+        appendVarCopy(list, var, upkeep);
     return list.size();
 }
