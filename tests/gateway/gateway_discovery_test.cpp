@@ -77,13 +77,6 @@ std::map<std::string, std::string> retainedUnder(const MosquittoBroker &broker,
     return messages;
 }
 
-HostResult sendCommand(const MosquittoBroker &broker, const std::string &topic,
-                       const std::string &message)
-{
-    return runProgram(JETTER_MOSQUITTO_PUB, {"-h", "127.0.0.1", "-p", std::to_string(broker.port()),
-                                             "-q", "1", "-t", topic, "-m", message});
-}
-
 const std::string kTags =
     "[[tag]]\nname = \"temp\"\ntype = 6\naddress = 500\nscale = 0.5\nunit = \"°C\"\n"
     "description = \"Oven temperature\"\n"
@@ -170,12 +163,12 @@ TEST(GatewayDiscovery, EveryEntityShowsThePublishedValueAndARemovedTagIsGoneAtTh
         auto pumpValues = subscribe(broker, "plant/l1/pump");
         const json pump = json::parse(configs[expected.at("pump")]);
         const json speed = json::parse(configs[expected.at("speed")]);
-        EXPECT_EQ(sendCommand(broker, pump["command_topic"], pump["payload_on"]).exitStatus, 0);
+        EXPECT_EQ(publish(broker, pump["command_topic"], pump["payload_on"]).exitStatus, 0);
         EXPECT_EQ(textOf(nextPayload(*results, "plant/l1/pump/set/result",
                                      [](const json &) { return true; }),
                          "result"),
                   "done");
-        EXPECT_EQ(sendCommand(broker, speed["command_topic"], "12.5").exitStatus, 0);
+        EXPECT_EQ(publish(broker, speed["command_topic"], "12.5").exitStatus, 0);
         EXPECT_EQ(textOf(nextPayload(*results, "plant/l1/speed/set/result",
                                      [](const json &) { return true; }),
                          "result"),

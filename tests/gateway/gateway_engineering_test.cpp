@@ -13,13 +13,6 @@
 namespace {
 using nlohmann::json;
 
-HostResult publishSet(const MosquittoBroker &broker, const std::string &topic,
-                      const std::string &message)
-{
-    return runProgram(JETTER_MOSQUITTO_PUB, {"-h", "127.0.0.1", "-p", std::to_string(broker.port()),
-                                             "-q", "1", "-t", topic, "-m", message});
-}
-
 const std::string kScaledTags =
     "[[tag]]\nname = \"pressure\"\ntype = 3\naddress = 100\nwritable = true\n"
     "scale = 0.1\nunit = \"bar\"\ndescription = \"Line pressure\"\n"
@@ -54,7 +47,7 @@ TEST(GatewayEngineering, ScaledSetsAndBitWordsReachTheControllerAndComeBackInThe
                            Set{"pressure", "\"6553.6\"", "refused"},
                            Set{"pump", "maybe", "refused"}, Set{"pressure", "-0.05", "refused"}}) {
         const std::string topic = std::string("eng/") + set.tag + "/set";
-        EXPECT_EQ(publishSet(broker, topic, set.message).exitStatus, 0);
+        EXPECT_EQ(publish(broker, topic, set.message).exitStatus, 0);
         const json result = nextPayload(*sub, topic + "/result", [](const json &) { return true; });
         EXPECT_EQ(textOf(result, "result"), set.result)
             << set.tag << " " << set.message << " " << result.dump();
@@ -93,7 +86,7 @@ TEST(GatewayEngineering, BitsStayNumbersByDefaultAndTakeOffAndFalse)
     auto pumpSub = subscribe(broker, "eng/pump");
     ASSERT_TRUE(nextPayload(*pumpSub, "eng/pump", isGood).is_object()) << gateway.process->errors();
     for (const char *word : {"true", "\"On\"", "off", "1", "FALSE"}) {
-        EXPECT_EQ(publishSet(broker, "eng/pump/set", word).exitStatus, 0);
+        EXPECT_EQ(publish(broker, "eng/pump/set", word).exitStatus, 0);
         const json result =
             nextPayload(*sub, "eng/pump/set/result", [](const json &) { return true; });
         EXPECT_EQ(textOf(result, "result"), "done") << word << " " << result.dump();

@@ -19,13 +19,6 @@ using nlohmann::json;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-HostResult publish(const MosquittoBroker &broker, const std::string &topic,
-                   const std::string &message)
-{
-    return runProgram(JETTER_MOSQUITTO_PUB, {"-h", "127.0.0.1", "-p", std::to_string(broker.port()),
-                                             "-q", "1", "-t", topic, "-m", message});
-}
-
 const std::string kCounter = "[[tag]]\nname = \"counter\"\ntype = 6\naddress = 0\n";
 
 // The live counter goes up with every read: the subscriber sees its values one by one, good,
@@ -73,9 +66,10 @@ TEST(GatewayMqtt, ASetTopicChangesTheControllersRegister)
         const char *message;
         const char *result;
     };
-    for (const Set &set : {Set{"speed", "1234", "done"}, Set{"levels", "[7, 8]", "done"},
-                           Set{"levels", "70000", "refused"}, Set{"levels", "[1, 2, 3, 4]", "refused"},
-                           Set{"fixed", "1", "refused"}, Set{"speed", "\"fast\"", "refused"}}) {
+    for (const Set &set :
+         {Set{"speed", "1234", "done"}, Set{"levels", "[7, 8]", "done"},
+          Set{"levels", "70000", "refused"}, Set{"levels", "[1, 2, 3, 4]", "refused"},
+          Set{"fixed", "1", "refused"}, Set{"speed", "\"fast\"", "refused"}}) {
         const std::string topic = std::string("plant/l1/") + set.topic + "/set";
         EXPECT_EQ(publish(broker, topic, set.message).exitStatus, 0);
         const json result = nextPayload(*sub, topic + "/result", [](const json &) { return true; });

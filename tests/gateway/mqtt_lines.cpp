@@ -8,6 +8,13 @@ std::string mqttTable(const MosquittoBroker &broker, const std::string &prefix)
     return "[mqtt]\nport = " + std::to_string(broker.port()) + "\nprefix = \"" + prefix + "\"\n";
 }
 
+HostResult publish(const MosquittoBroker &broker, const std::string &topic,
+                   const std::string &message)
+{
+    return runProgram(JETTER_MOSQUITTO_PUB, {"-h", "127.0.0.1", "-p", std::to_string(broker.port()),
+                                             "-q", "1", "-t", topic, "-m", message});
+}
+
 std::unique_ptr<ChildProcess> subscribe(const MosquittoBroker &broker, const std::string &topic,
                                         int seconds)
 {

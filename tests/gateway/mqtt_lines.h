@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/child_process.h"
+#include "host_program.h"
 #include "mqtt/mosquitto_broker.h"
 
 std::string mqttTable(const MosquittoBroker &broker, const std::string &prefix);
@@ -20,6 +21,10 @@ std::string mqttTable(const MosquittoBroker &broker, const std::string &prefix);
 // mosquitto_sub on `topic`, subscribed before it returns; it gives up after `seconds`.
 std::unique_ptr<ChildProcess> subscribe(const MosquittoBroker &broker, const std::string &topic,
                                         int seconds = 60);
+
+// One message to `topic` on the test's broker, with mosquitto_pub at QoS 1.
+HostResult publish(const MosquittoBroker &broker, const std::string &topic,
+                   const std::string &message);
 
 // The payload of the next line on `topic` that `wanted` accepts; null when none comes in time.
 nlohmann::json nextPayload(ChildProcess &sub, const std::string &topic,
