@@ -16,20 +16,10 @@
 #include <vector>
 
 #include "case_names.h"
+#include "common/sanitizer_build.h"
 #include "host_program.h"
 
 namespace {
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 constexpr int kExchanges = 20000;
 // Growth of the resident size after the warm-up that still counts as flat.

@@ -13,25 +13,15 @@
 
 #include <thread>
 
+#include "common/sanitizer_build.h"
 #include "gateway/modbus_client.h"
 #include "http_gateway.h"
 
 namespace {
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kThreadSanitizer = true;
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
 // What the gateway's resident size may grow by while hostile clients come and go: far below
 // the 10 MB a buffered request body would add. ThreadSanitizer's allocator and shadow memory
 // grow with the threads' work on their own (up to 8 MiB seen under load, against 0.4 MiB
-// without it), so its bound is twice as wide; a buffered body still passes it several times.
+// without it), so its bound is twice as wide; a buffered body would still exceed it.
 constexpr long kGrowthKiB = kThreadSanitizer ? 16 * 1024 : 8 * 1024;
 
 using nlohmann::json;
