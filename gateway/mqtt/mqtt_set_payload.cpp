@@ -133,26 +133,30 @@ bool readElements(const nlohmann::json &document, std::vector<T> &values, Read o
     return true;
 }
 
+// A payload of one value or an array, each element read by `one`; refused with `reason`.
+template <typename Result, typename Read>
+Result readPayload(const std::string &payload, Read one, const char *reason)
+{
+    const nlohmann::json document = documentOf(payload);
+    Result result;
+    result.ok = !document.is_discarded() && readElements(document, result.values, one);
+    if (!result.ok)
+        result.reason = reason;
+    return result;
+}
+
 } // namespace
 
 SetPayload readBitSetPayload(const std::string &payload)
 {
-    const nlohmann::json document = documentOf(payload);
-    SetPayload result;
-    result.ok = !document.is_discarded() && readElements(document, result.values, readBit);
-    if (!result.ok)
-        result.reason = "payload is not ON, OFF, true, false, 1 or 0 (or an array of them)";
-    return result;
+    return readPayload<SetPayload>(
+        payload, readBit, "payload is not ON, OFF, true, false, 1 or 0 (or an array of them)");
 }
 
 SetNumbers readNumberSetPayload(const std::string &payload)
 {
-    const nlohmann::json document = documentOf(payload);
-    SetNumbers result;
-    result.ok = !document.is_discarded() && readElements(document, result.values, readNumber);
-    if (!result.ok)
-        result.reason = "payload is not a number (or an array of numbers)";
-    return result;
+    return readPayload<SetNumbers>(payload, readNumber,
+                                   "payload is not a number (or an array of numbers)");
 }
 
 SetPayload readSetPayload(const std::string &payload)
